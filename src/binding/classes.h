@@ -1,0 +1,157 @@
+// Class building and instances.
+//
+// Every class of the module is described once (ClassDesc) and made into a
+// heap type at most once per process ("builtins.<Name>", not subclassable, no
+// instance dict, no weak references, no cycle collection). An instance is the
+// object header, the class's native value and one hold word.
+#pragma once
+
+#include <Python.h>
+
+#include <new>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+#include "binding/frame.h"
+#include "binding/hold.h"
+#include "binding/ref.h"
+#include "binding/runtime.h"
+
+namespace velmora {
+
+// Registration order of the module; also the index of each class object.
+enum class ClassId : int {
+  Variable,
+  Application,
+  Term,
+  Node,
+  Edge,
+  Graph,
+  TypeSchema,
+  NodePattern,
+  EdgePattern,
+  PathPattern,
+  Query,
+};
+inline constexpr int kClassCount = 11;
+
+struct ClassDesc {
+  ClassId id;
+  const char* name;          // bare class name, e.g. "Variable"
+  const char* doc;           // "Sig\n--\n\nprose"
+  int basicsize;             // sizeof(Instance<T>)
+  destructor dealloc;        // dealloc<T>
+  PyType_Slot* slots;        // class-specific slots, ended by {0, nullptr}
+  PyMethodDef* methods;      // may be null
+  PyGetSetDef* getsets;      // may be null
+};
+
+// The description of each class, filled in by the class's own source file.
+// Null for a class that this build does not provide.
+const ClassDesc* class_desc(ClassId id);
+
+template <class T>
+struct Instance {
+  PyObject_HEAD
+  T value;
+  HoldWord hold;
+};
+
+// The class object, made on first use. Returns null with the Python
+// exception set when making it fails.
+PyTypeObject* make_type_object(ClassId id) noexcept;
+// The class object for use after start-up: a failure to make it is written
+// as unraisable and ends the call as an internal failure.
+PyTypeObject* type_object(ClassId id);
+
+template <class T>
+Instance<T>* as_instance(PyObject* self) {
+  return reinterpret_cast<Instance<T>*>(self);
+}
+
+// Wraps a value in a new instance of `tp` with a free hold word.
+template <class T>
+Ref wrap_new(PyTypeObject* tp, T&& value) {
+  static_assert(std::is_nothrow_move_constructible_v<std::decay_t<T>>);
+  using V = std::decay_t<T>;
+  PyObject* o = tp->tp_alloc(tp, 0);
+  if (o == nullptr) throw_pending();
+  auto* inst = reinterpret_cast<Instance<V>*>(o);
+  new (&inst->value) V(std::forward<T>(value));
+  new (&inst->hold) HoldWord(0);
+  return Ref::steal(o);
+}
+
+template <class T>
+Ref new_instance(ClassId id, T&& value) {
+  return wrap_new(type_object(id), std::forward<T>(value));
+}
+
+// Releases the value (dropping every reference it holds), then frees the
+// object through the base free function.
+template <class T>
+void dealloc(PyObject* self) noexcept {
+  EntryScope scope;
+  auto* inst = reinterpret_cast<Instance<T>*>(self);
+  inst->value.~T();
+  inst->hold.~HoldWord();
+  PyTypeObject* tp = Py_TYPE(self);
+  tp->tp_free(self);
+  Py_DECREF(tp);
+}
+
+// "'{type}' object cannot be cast as '{target}'".
+std::string cast_message(PyObject* obj, std::string_view target);
+[[noreturn]] void raise_cast_error(PyObject* obj, std::string_view target);
+
+// An instance of one of the module's classes, held shared while in scope.
+template <class T>
+class Held {
+ public:
+  Held(Instance<T>* inst, SharedHold hold) : inst_(inst), hold_(std::move(hold)) {}
+  const T& operator*() const { return inst_->value; }
+  const T* operator->() const { return &inst_->value; }
+  PyObject* object() const { return reinterpret_cast<PyObject*>(inst_); }
+
+ private:
+  Instance<T>* inst_;
+  SharedHold hold_;
+};
+
+inline bool is_instance(PyObject* obj, ClassId id) {
+  return PyObject_TypeCheck(obj, type_object(id));
+}
+
+// The argument cast: `obj` must be an instance of class `id`; it is held
+// shared while the result lives. Raises the cast error naming the class, or
+// "Already mutably borrowed".
+template <class T>
+Held<T> cast_held(PyObject* obj, ClassId id) {
+  if (obj == nullptr || !is_instance(obj, id)) raise_cast_error(obj, class_desc(id)->name);
+  auto* inst = as_instance<T>(obj);
+  return Held<T>(inst, SharedHold(inst->hold));
+}
+
+// The same without raising: empty when `obj` is of another class or held
+// exclusively (the rich comparisons answer NotImplemented then).
+template <class T>
+std::optional<Held<T>> try_cast_held(PyObject* obj, ClassId id) {
+  if (obj == nullptr || !is_instance(obj, id)) return std::nullopt;
+  auto* inst = as_instance<T>(obj);
+  auto hold = SharedHold::try_take(inst->hold);
+  if (!hold) return std::nullopt;
+  return Held<T>(inst, std::move(*hold));
+}
+
+// Holds on the receiving instance of a call.
+template <class T>
+SharedHold hold_shared(PyObject* self) {
+  return SharedHold(as_instance<T>(self)->hold);
+}
+template <class T>
+ExclusiveHold hold_exclusive(PyObject* self) {
+  return ExclusiveHold(as_instance<T>(self)->hold);
+}
+
+}  // namespace velmora

@@ -1,0 +1,115 @@
+#include "binding/convert.h"
+
+#include <cstring>
+
+#include "binding/classes.h"
+
+namespace velmora {
+
+std::string_view text_view(PyObject* o) {
+  if (o == nullptr || !PyUnicode_Check(o)) raise_cast_error(o, "str");
+  Py_ssize_t n = 0;
+  const char* s = PyUnicode_AsUTF8AndSize(o, &n);
+  if (s == nullptr) throw_pending();
+  return {s, static_cast<std::size_t>(n)};
+}
+
+std::string to_text(PyObject* o) { return std::string(text_view(o)); }
+
+std::optional<std::string> to_opt_text(PyObject* o) {
+  if (is_absent(o)) return std::nullopt;
+  return to_text(o);
+}
+
+namespace {
+
+// A numpy boolean scalar: its type's module is "numpy" and its name "bool_"
+// or "bool".
+bool is_numpy_bool_type(PyTypeObject* tp) {
+  Ref module = Ref::steal(PyType_GetModuleName(tp));
+  Ref name = Ref::steal(PyType_GetName(tp));
+  if (!module || !name) {
+    PyErr_Clear();
+    return false;
+  }
+  return PyUnicode_Check(module.get()) && PyUnicode_CompareWithASCIIString(module.get(), "numpy") == 0 &&
+         PyUnicode_Check(name.get()) &&
+         (PyUnicode_CompareWithASCIIString(name.get(), "bool_") == 0 ||
+          PyUnicode_CompareWithASCIIString(name.get(), "bool") == 0);
+}
+
+}  // namespace
+
+bool to_bool(PyObject* o) {
+  if (o == Py_True) return true;
+  if (o == Py_False) return false;
+  if (o != nullptr && is_numpy_bool_type(Py_TYPE(o))) {
+    PyTypeObject* tp = Py_TYPE(o);
+    auto slot = reinterpret_cast<inquiry>(PyType_GetSlot(tp, Py_nb_bool));
+    if (slot == nullptr) {
+      PyErr_Clear();
+      Ref type_text = checked(PyObject_Str(reinterpret_cast<PyObject*>(tp)));
+      std::string m = "object of type '";
+      m += text_view(type_text.get());
+      m += "' does not define a '__bool__' conversion";
+      raise_type_error(m);
+    }
+    int r = slot(o);
+    if (r < 0) throw_pending();
+    return r != 0;
+  }
+  raise_cast_error(o, "bool");
+}
+
+std::uint64_t to_u64(PyObject* o) {
+  Ref index;
+  PyObject* number = o;
+  if (!PyLong_Check(o)) {
+    index = checked(PyNumber_Index(o));
+    number = index.get();
+  }
+  unsigned long long v = PyLong_AsUnsignedLongLong(number);
+  if (v == static_cast<unsigned long long>(-1) && PyErr_Occurred()) throw_pending();
+  return v;
+}
+
+PyObject* to_dict(PyObject* o) {
+  if (o == nullptr || !PyDict_Check(o)) raise_cast_error(o, "dict");
+  return o;
+}
+
+PyObject* to_opt_dict(PyObject* o) { return is_absent(o) ? nullptr : to_dict(o); }
+
+std::vector<std::string> to_texts(std::span<PyObject* const> items) {
+  std::vector<std::string> out;
+  out.reserve(items.size());
+  for (PyObject* item : items) out.push_back(to_text(item));
+  return out;
+}
+
+void add_argument_prefix(const char* name) noexcept {
+  if (PyErr_Occurred() != PyExc_TypeError) {
+    return;
+  }
+  PyObject* first = PyErr_GetRaisedException();
+  PyObject* text = PyObject_Str(first);
+  if (text == nullptr) {
+    PyErr_Clear();
+    PyErr_SetRaisedException(first);
+    return;
+  }
+  PyObject* message = PyUnicode_FromFormat("argument '%s': %U", name, text);
+  Py_DECREF(text);
+  PyObject* replaced = message ? PyObject_CallOneArg(PyExc_TypeError, message) : nullptr;
+  Py_XDECREF(message);
+  if (replaced == nullptr) {
+    PyErr_Clear();
+    PyErr_SetRaisedException(first);
+    return;
+  }
+  PyException_SetCause(replaced, PyException_GetCause(first));  // steals the new cause reference
+  Py_DECREF(first);
+  PyErr_SetRaisedException(replaced);
+}
+
+}  // namespace velmora

@@ -1,0 +1,159 @@
+#include "binding/frame.h"
+
+#include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+
+#include "binding/messages.h"
+
+namespace velmora {
+namespace {
+
+PyObject* g_internal_failure_class = nullptr;  // strong reference, lives with the process
+
+constexpr const char kInternalFailureDoc[] =
+    "Raised when native code of velmora called from Python fails unexpectedly.\n\n"
+    "Like SystemExit it derives from BaseException, not Exception, so that it is\n"
+    "usually not caught and propagates all the way up, ending the interpreter.";
+
+// The class of the internal-failure exception, made on first use.
+PyObject* internal_failure_class() noexcept {
+  if (g_internal_failure_class == nullptr) {
+    PyObject* cls = PyErr_NewExceptionWithDoc("velmora.InternalFailure", kInternalFailureDoc,
+                                              PyExc_BaseException, nullptr);
+    if (cls == nullptr) Py_FatalError("velmora: cannot create the internal-failure exception class");
+    if (g_internal_failure_class == nullptr) {
+      g_internal_failure_class = cls;
+    } else {
+      Py_DECREF(cls);
+    }
+  }
+  return g_internal_failure_class;
+}
+
+std::string thread_name() {
+  if (::syscall(SYS_gettid) == ::getpid()) return "main";
+  char buf[64] = {0};
+  if (pthread_getname_np(pthread_self(), buf, sizeof buf) != 0 || buf[0] == '\0') return "<unnamed>";
+  // Threads that nobody named carry the process's name.
+  char main_name[64] = {0};
+  if (FILE* f = std::fopen("/proc/self/comm", "r")) {
+    if (std::fgets(main_name, sizeof main_name, f) != nullptr) {
+      main_name[std::strcspn(main_name, "\n")] = '\0';
+    }
+    std::fclose(f);
+  }
+  if (std::strcmp(buf, main_name) == 0) return "<unnamed>";
+  return buf;
+}
+
+// Source paths are reported from the project's top: "src/...".
+const char* short_path(const char* path) {
+  const char* p = std::strstr(path, "/src/");
+  return p != nullptr ? p + 1 : path;
+}
+
+std::atomic<bool> g_reported_once{false};
+
+}  // namespace
+
+void fail_internal(std::string_view message, std::source_location where) {
+  std::string report = "\nthread '" + thread_name() + "' failed at " + short_path(where.file_name()) + ":" +
+                       std::to_string(where.line()) + ":" + std::to_string(where.column()) + ":\n";
+  report.append(message);
+  report += '\n';
+  if (!g_reported_once.exchange(true)) {
+    report += "note: run the interpreter under gdb with a breakpoint on __cxa_throw to see a native stack trace\n";
+  }
+  std::fwrite(report.data(), 1, report.size(), stderr);
+  std::fflush(stderr);
+  throw InternalFailure{std::string(message)};
+}
+
+void throw_pending() {
+  if (!PyErr_Occurred()) {
+    PyErr_SetString(PyExc_SystemError, msg::kNoExceptionSet);
+    throw PyErrSet{};
+  }
+  if (g_internal_failure_class != nullptr && PyErr_ExceptionMatches(g_internal_failure_class)) {
+    // A nested call into the module failed internally and the failure came
+    // back through Python code: continue it with the same message.
+    PyObject* exc = PyErr_GetRaisedException();
+    std::string message = "unknown";
+    if (PyObject* text = PyObject_Str(exc)) {
+      if (const char* utf8 = PyUnicode_AsUTF8(text)) message = utf8;
+      Py_DECREF(text);
+    }
+    PyErr_Clear();
+    std::fputs("--- An internal failure is resumed after being fetched from Python\n"
+               "--- Python stack trace below\n",
+               stderr);
+    std::fflush(stderr);
+    PyErr_SetRaisedException(exc);
+    PyErr_PrintEx(0);
+    throw InternalFailure{std::move(message)};
+  }
+  throw PyErrSet{};
+}
+
+Ref expect(PyObject* new_ref, std::source_location where) {
+  if (new_ref == nullptr) {
+    if (PyErr_Occurred()) PyErr_Print();
+    fail_internal(msg::kApiCallFailed, where);
+  }
+  return Ref::steal(new_ref);
+}
+
+void expect_status(int rc, std::source_location where) {
+  if (rc < 0) {
+    if (PyErr_Occurred()) PyErr_Print();
+    fail_internal(msg::kApiCallFailed, where);
+  }
+}
+
+Ref make_str(std::string_view text) {
+  return expect(PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size())));
+}
+
+void raise(PyObject* exc_type, std::string_view message) {
+  Ref text = make_str(message);
+  PyErr_SetObject(exc_type, text.get());
+  throw PyErrSet{};
+}
+
+void raise_type_error(std::string_view message) { raise(PyExc_TypeError, message); }
+void raise_runtime_error(std::string_view message) { raise(PyExc_RuntimeError, message); }
+
+void error_to_python(const VelmoraError& err) {
+  PyObject* cls = PyExc_ValueError;
+  switch (err.py_class()) {
+    case VelmoraError::PyClass::TypeError: cls = PyExc_TypeError; break;
+    case VelmoraError::PyClass::KeyError: cls = PyExc_KeyError; break;
+    case VelmoraError::PyClass::ValueError: cls = PyExc_ValueError; break;
+    case VelmoraError::PyClass::AttributeError: cls = PyExc_AttributeError; break;
+    case VelmoraError::PyClass::NameError: cls = PyExc_NameError; break;
+  }
+  Ref text = make_str(err.message());
+  PyErr_SetObject(cls, text.get());
+}
+
+void raise(const VelmoraError& err) {
+  error_to_python(err);
+  throw PyErrSet{};
+}
+
+void set_internal_failure(std::string_view message) noexcept {
+  PyObject* cls = internal_failure_class();
+  PyObject* text = PyUnicode_FromStringAndSize(message.data(), static_cast<Py_ssize_t>(message.size()));
+  if (text == nullptr) Py_FatalError("velmora: cannot raise an internal failure");
+  PyErr_SetObject(cls, text);
+  Py_DECREF(text);
+}
+
+void set_no_memory() noexcept { PyErr_NoMemory(); }
+
+}  // namespace velmora

@@ -1,0 +1,254 @@
+// Variable and Application.
+#include "types.h"
+
+#include "binding/args.h"
+#include "binding/calls.h"
+#include "binding/convert.h"
+#include "binding/messages.h"
+#include "core/digest.h"
+
+namespace velmora {
+namespace {
+
+using VariableObject = Instance<VariableValue>;
+using ApplicationObject = Instance<Type>;
+
+const VariableValue& variable_of(PyObject* self) { return as_instance<VariableValue>(self)->value; }
+const Type& application_of(PyObject* self) { return as_instance<Type>(self)->value; }
+
+// Shared rich comparison: == compares values when `other` is of the same
+// class and both can be held; != negates the interpreter's ==; orderings
+// are not supported.
+template <class T, class Eq>
+PyObject* richcompare(PyObject* self, PyObject* other, int op, ClassId id, Eq&& equal) {
+  return frame<PyObject*>(nullptr, [&]() -> PyObject* {
+    if (op == Py_NE) {
+      Ref eq = checked(PyObject_RichCompare(self, other, Py_EQ));
+      int truth = checked_status(PyObject_IsTrue(eq.get()));
+      return Py_NewRef(truth ? Py_False : Py_True);
+    }
+    if (op != Py_EQ) Py_RETURN_NOTIMPLEMENTED;
+    auto me = try_cast_held<T>(self, id);
+    if (!me) Py_RETURN_NOTIMPLEMENTED;
+    auto them = try_cast_held<T>(other, id);
+    if (!them) Py_RETURN_NOTIMPLEMENTED;
+    return Py_NewRef(equal(**me, **them) ? Py_True : Py_False);
+  });
+}
+
+// ---- Variable --------------------------------------------------------------
+
+PyObject* variable_new(PyTypeObject* cls, PyObject* args, PyObject* kwargs) {
+  return frame<PyObject*>(nullptr, [&] {
+    ParsedArgs a = parse_tuple(calls::kVariableNew, args, kwargs);
+    std::string name = arg("name", to_text, a[0]);
+    return wrap_new(cls, VariableValue{std::move(name)}).release();
+  });
+}
+
+PyObject* variable_get_name(PyObject* self, void*) {
+  return frame<PyObject*>(nullptr, [&] {
+    auto hold = hold_shared<VariableValue>(self);
+    return make_str(variable_of(self).name).release();
+  });
+}
+
+int variable_set_name(PyObject* self, PyObject* value, void*) {
+  return frame<int>(-1, [&] {
+    if (value == nullptr) raise(PyExc_AttributeError, msg::kCantDeleteAttribute);
+    std::string name = arg("name", to_text, value);
+    auto hold = hold_exclusive<VariableValue>(self);
+    as_instance<VariableValue>(self)->value.name = std::move(name);
+    return 0;
+  });
+}
+
+PyObject* variable_uid(PyObject* self, PyObject*) {
+  return frame<PyObject*>(nullptr, [&] {
+    auto hold = hold_shared<VariableValue>(self);
+    return make_str(sha256_hex("var:" + variable_of(self).name)).release();
+  });
+}
+
+PyObject* variable_str(PyObject* self) {
+  return frame<PyObject*>(nullptr, [&] {
+    auto hold = hold_shared<VariableValue>(self);
+    return make_str(variable_of(self).name).release();
+  });
+}
+
+PyObject* variable_repr(PyObject* self) {
+  return frame<PyObject*>(nullptr, [&] {
+    auto hold = hold_shared<VariableValue>(self);
+    return make_str("Variable(\"" + variable_of(self).name + "\")").release();
+  });
+}
+
+Py_hash_t variable_hash_slot(PyObject* self) {
+  return frame<Py_hash_t>(-1, [&] {
+    auto hold = hold_shared<VariableValue>(self);
+    return static_cast<Py_hash_t>(to_python_hash(variable_hash(variable_of(self).name)));
+  });
+}
+
+PyObject* variable_richcompare(PyObject* self, PyObject* other, int op) {
+  return richcompare<VariableValue>(self, other, op, ClassId::Variable,
+                                    [](const VariableValue& a, const VariableValue& b) { return a.name == b.name; });
+}
+
+PyMethodDef variable_methods[] = {
+    {"uid", variable_uid, METH_NOARGS,
+     "uid($self)\n--\n\nReturns a unique identifier for this type: the SHA-256 digest of its name, "
+     "as 64 hexadecimal characters."},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+PyGetSetDef variable_getsets[] = {
+    {"name", variable_get_name, variable_set_name, "", nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+PyType_Slot variable_slots[] = {
+    {Py_tp_new, reinterpret_cast<void*>(variable_new)},
+    {Py_tp_str, reinterpret_cast<void*>(variable_str)},
+    {Py_tp_repr, reinterpret_cast<void*>(variable_repr)},
+    {Py_tp_hash, reinterpret_cast<void*>(variable_hash_slot)},
+    {Py_tp_richcompare, reinterpret_cast<void*>(variable_richcompare)},
+    {0, nullptr},
+};
+
+constexpr const char kVariableDoc[] =
+    "Variable(name)\n--\n\n"
+    "An atomic type variable, the basic building block of the type system.\n\n"
+    "Examples:\n"
+    "    >>> a = Variable(\"A\")\n"
+    "    >>> person = Variable(\"Person\")\n"
+    "    >>> print(person)\n"
+    "    Person\n\n"
+    "Fields:\n"
+    "    name: the name of the type variable";
+
+// ---- Application -----------------------------------------------------------
+
+PyObject* application_new(PyTypeObject* cls, PyObject* args, PyObject* kwargs) {
+  return frame<PyObject*>(nullptr, [&] {
+    ParsedArgs a = parse_tuple(calls::kApplicationNew, args, kwargs);
+    Type left = python_to_type(a[0]);
+    Type right = python_to_type(a[1]);
+    return wrap_new(cls, Type::make_application(std::move(left), std::move(right))).release();
+  });
+}
+
+PyObject* application_get_left(PyObject* self, void*) {
+  return frame<PyObject*>(nullptr, [&] {
+    auto hold = hold_shared<Type>(self);
+    return type_to_python(application_of(self).left()).release();
+  });
+}
+
+PyObject* application_get_right(PyObject* self, void*) {
+  return frame<PyObject*>(nullptr, [&] {
+    auto hold = hold_shared<Type>(self);
+    return type_to_python(application_of(self).right()).release();
+  });
+}
+
+PyObject* application_uid(PyObject* self, PyObject*) {
+  return frame<PyObject*>(nullptr, [&] {
+    auto hold = hold_shared<Type>(self);
+    return make_str(type_uid(application_of(self))).release();
+  });
+}
+
+PyObject* application_str(PyObject* self) {
+  return frame<PyObject*>(nullptr, [&] {
+    auto hold = hold_shared<Type>(self);
+    return make_str(display(application_of(self))).release();
+  });
+}
+
+PyObject* application_repr(PyObject* self) {
+  return frame<PyObject*>(nullptr, [&] {
+    auto hold = hold_shared<Type>(self);
+    const Type& t = application_of(self);
+    std::string s = "Application(";
+    append_display(t.left(), s);
+    s += ", ";
+    append_display(t.right(), s);
+    s += ')';
+    return make_str(s).release();
+  });
+}
+
+Py_hash_t application_hash_slot(PyObject* self) {
+  return frame<Py_hash_t>(-1, [&] {
+    auto hold = hold_shared<Type>(self);
+    return static_cast<Py_hash_t>(to_python_hash(application_hash(application_of(self))));
+  });
+}
+
+PyObject* application_richcompare(PyObject* self, PyObject* other, int op) {
+  return richcompare<Type>(self, other, op, ClassId::Application, [](const Type& a, const Type& b) {
+    return type_eq(a.left(), b.left()) && type_eq(a.right(), b.right());
+  });
+}
+
+PyMethodDef application_methods[] = {
+    {"uid", application_uid, METH_NOARGS,
+     "uid($self)\n--\n\nReturns a unique identifier for this type: the SHA-256 digest built from the "
+     "uids of its left and right types, as 64 hexadecimal characters."},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+PyGetSetDef application_getsets[] = {
+    {"left", application_get_left, nullptr, "Returns the input (left) type as a Python object.", nullptr},
+    {"right", application_get_right, nullptr, "Returns the output (right) type as a Python object.", nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+PyType_Slot application_slots[] = {
+    {Py_tp_new, reinterpret_cast<void*>(application_new)},
+    {Py_tp_str, reinterpret_cast<void*>(application_str)},
+    {Py_tp_repr, reinterpret_cast<void*>(application_repr)},
+    {Py_tp_hash, reinterpret_cast<void*>(application_hash_slot)},
+    {Py_tp_richcompare, reinterpret_cast<void*>(application_richcompare)},
+    {0, nullptr},
+};
+
+constexpr const char kApplicationDoc[] =
+    "Application(left, right)\n--\n\n"
+    "A function type from `left` (the input type) to `right` (the output type),\n"
+    "written (A -> B). Applications nest into higher-order function types.\n\n"
+    "Examples:\n"
+    "    >>> a, b, c = Variable(\"A\"), Variable(\"B\"), Variable(\"C\")\n"
+    "    >>> print(Application(a, b))\n"
+    "    (A -> B)\n"
+    "    >>> print(Application(Application(a, b), c))\n"
+    "    ((A -> B) -> C)\n\n"
+    "Fields (read through getters):\n"
+    "    left: the input type\n"
+    "    right: the output type";
+
+}  // namespace
+
+const ClassDesc kVariableClass{ClassId::Variable,           "Variable",       kVariableDoc,
+                               sizeof(VariableObject),      dealloc<VariableValue>,
+                               variable_slots,              variable_methods, variable_getsets};
+
+const ClassDesc kApplicationClass{ClassId::Application,        "Application",       kApplicationDoc,
+                                  sizeof(ApplicationObject),   dealloc<Type>,
+                                  application_slots,           application_methods, application_getsets};
+
+Type python_to_type(PyObject* obj) {
+  if (auto v = try_cast_held<VariableValue>(obj, ClassId::Variable)) return Type::make_variable((*v)->name);
+  if (obj != nullptr && is_instance(obj, ClassId::Variable)) raise_type_error(msg::kExpectedType);
+  if (auto a = try_cast_held<Type>(obj, ClassId::Application)) return **a;
+  raise_type_error(msg::kExpectedType);
+}
+
+Ref type_to_python(const Type& t) {
+  if (t.is_variable()) return new_instance(ClassId::Variable, VariableValue{t.name()});
+  return new_instance(ClassId::Application, Type(t));
+}
+
+}  // namespace velmora

@@ -1,0 +1,7 @@
+import os
+import sys
+
+# The suite runs against the module built in the build directory.
+_build = os.environ.get("VELMORA_BUILD_DIR")
+if _build and _build not in sys.path:
+    sys.path.insert(0, _build)
