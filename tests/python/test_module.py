@@ -83,7 +83,7 @@ def test_import_in_a_second_interpreter_fails(config):
         import _interpreters
         interp = _interpreters.create({config!r})
         try:
-            err = _interpreters.run_string(interp, "import velmora")
+            err = _interpreters.run_string(interp, "import sys; sys.path.insert(0, %r); import velmora" % sys.path[0])
         finally:
             _interpreters.destroy(interp)
         print(err.type.__name__ if err else "no error")
