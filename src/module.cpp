@@ -7,6 +7,7 @@
 #include "binding/classes.h"
 #include "binding/frame.h"
 #include "binding/messages.h"
+#include "term.h"
 #include "types.h"
 
 namespace velmora {
@@ -17,6 +18,15 @@ namespace {
 const ClassDesc* const kRegistrationTable[] = {
     &kVariableClass,
     &kApplicationClass,
+    &kTermClass,
+    // &kNodeClass,
+    // &kEdgeClass,
+    // &kGraphClass,
+    // &kTypeSchemaClass,
+    // &kNodePatternClass,
+    // &kEdgePatternClass,
+    // &kPathPatternClass,
+    // &kQueryClass,
 };
 
 constexpr const char kModuleDoc[] =

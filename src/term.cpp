@@ -1,0 +1,167 @@
+// Term: typed terms and term application.
+#include "term.h"
+
+#include "binding/args.h"
+#include "binding/calls.h"
+#include "binding/convert.h"
+#include "binding/messages.h"
+#include "types.h"
+
+namespace velmora {
+namespace {
+
+using TermObject = Instance<Term>;
+
+const Term& term_of(PyObject* self) { return as_instance<Term>(self)->value; }
+
+PyObject* term_new(PyTypeObject* cls, PyObject* args, PyObject* kwargs) {
+  return frame<PyObject*>(nullptr, [&] {
+    ParsedArgs a = parse_tuple(calls::kTermNew, args, kwargs);
+    std::string name = arg("name", to_text, a[0]);
+    return wrap_new(cls, new_term(std::move(name), a[1])).release();
+  });
+}
+
+PyObject* term_get_name(PyObject* self, void*) {
+  return frame<PyObject*>(nullptr, [&] {
+    auto hold = hold_shared<Term>(self);
+    return make_str(term_of(self).name).release();
+  });
+}
+
+int term_set_name(PyObject* self, PyObject* value, void*) {
+  return frame<int>(-1, [&] {
+    if (value == nullptr) raise(PyExc_AttributeError, msg::kCantDeleteAttribute);
+    std::string name = arg("name", to_text, value);
+    auto hold = hold_exclusive<Term>(self);
+    as_instance<Term>(self)->value.name = std::move(name);
+    return 0;
+  });
+}
+
+PyObject* term_get_type(PyObject* self, void*) {
+  return frame<PyObject*>(nullptr, [&] {
+    auto hold = hold_shared<Term>(self);
+    return type_to_python(term_of(self).type).release();
+  });
+}
+
+PyObject* term_uid_method(PyObject* self, PyObject*) {
+  return frame<PyObject*>(nullptr, [&] {
+    auto hold = hold_shared<Term>(self);
+    return make_str(term_uid(term_of(self))).release();
+  });
+}
+
+PyObject* term_str_slot(PyObject* self) {
+  return frame<PyObject*>(nullptr, [&] {
+    auto hold = hold_shared<Term>(self);
+    return make_str(term_str(term_of(self))).release();
+  });
+}
+
+PyObject* term_repr_slot(PyObject* self) {
+  return frame<PyObject*>(nullptr, [&] {
+    auto hold = hold_shared<Term>(self);
+    return make_str(term_repr(term_of(self))).release();
+  });
+}
+
+// Term application: (A -> B) applied to a term of type A gives "(f x)" of type B.
+PyObject* term_call(PyObject* self, PyObject* args, PyObject* kwargs) {
+  return frame<PyObject*>(nullptr, [&] {
+    ParsedArgs a = parse_tuple(calls::kTermCall, args, kwargs);
+    auto hold = hold_shared<Term>(self);
+    auto other = arg("other", cast_held<Term>, a[0], ClassId::Term);
+    const Term& f = term_of(self);
+    if (f.type.is_variable()) {
+      raise(VelmoraError::TypeMismatch{"application type (A -> B)", display(f.type), "term application"});
+    }
+    if (!type_eq(other->type, f.type.left())) {
+      raise(VelmoraError::TypeMismatch{display(f.type.left()), display(other->type), "function application"});
+    }
+    Ref output = type_to_python(f.type.right());
+    Term result = new_term("(" + f.name + " " + other->name + ")", output.get());
+    return new_instance(ClassId::Term, std::move(result)).release();
+  });
+}
+
+Py_hash_t term_hash_slot(PyObject* self) {
+  return frame<Py_hash_t>(-1, [&] {
+    auto hold = hold_shared<Term>(self);
+    return static_cast<Py_hash_t>(to_python_hash(term_hash(term_of(self))));
+  });
+}
+
+PyObject* term_richcompare(PyObject* self, PyObject* other, int op) {
+  return frame<PyObject*>(nullptr, [&]() -> PyObject* {
+    if (op == Py_NE) {
+      Ref eq = checked(PyObject_RichCompare(self, other, Py_EQ));
+      int truth = checked_status(PyObject_IsTrue(eq.get()));
+      return Py_NewRef(truth ? Py_False : Py_True);
+    }
+    if (op != Py_EQ) Py_RETURN_NOTIMPLEMENTED;
+    auto me = try_cast_held<Term>(self, ClassId::Term);
+    if (!me) Py_RETURN_NOTIMPLEMENTED;
+    auto them = try_cast_held<Term>(other, ClassId::Term);
+    if (!them) Py_RETURN_NOTIMPLEMENTED;
+    return Py_NewRef(term_eq(**me, **them) ? Py_True : Py_False);
+  });
+}
+
+PyMethodDef term_methods[] = {
+    {"uid", term_uid_method, METH_NOARGS,
+     "uid($self)\n--\n\nReturns a unique identifier for this term: the SHA-256 digest built from its "
+     "name and the uid of its type, as 64 hexadecimal characters."},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+PyGetSetDef term_getsets[] = {
+    {"name", term_get_name, term_set_name, "", nullptr},
+    {"type", term_get_type, nullptr, "Returns the term's type as a Python object, a Variable or an Application.",
+     nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+PyType_Slot term_slots[] = {
+    {Py_tp_new, reinterpret_cast<void*>(term_new)},
+    {Py_tp_str, reinterpret_cast<void*>(term_str_slot)},
+    {Py_tp_repr, reinterpret_cast<void*>(term_repr_slot)},
+    {Py_tp_call, reinterpret_cast<void*>(term_call)},
+    {Py_tp_hash, reinterpret_cast<void*>(term_hash_slot)},
+    {Py_tp_richcompare, reinterpret_cast<void*>(term_richcompare)},
+    {0, nullptr},
+};
+
+constexpr const char kTermDoc[] =
+    "Term(name, type)\n--\n\n"
+    "A typed term: a name and a type. A term whose type is the function type\n"
+    "(A -> B), applied to a term of type A, gives a term of type B.\n\n"
+    "Examples:\n"
+    "    >>> A, B = Variable(\"A\"), Variable(\"B\")\n"
+    "    >>> f = Term(\"f\", Application(A, B))\n"
+    "    >>> x = Term(\"x\", A)\n"
+    "    >>> print(f(x))\n"
+    "    (f x):B\n\n"
+    "Fields:\n"
+    "    name: the term's name\n"
+    "    type: the term's type";
+
+}  // namespace
+
+const ClassDesc kTermClass{ClassId::Term, "Term",       kTermDoc,    sizeof(TermObject),
+                           dealloc<Term>, term_slots,   term_methods, term_getsets};
+
+Term new_term(std::string name, PyObject* type_obj) {
+  Attach attach;
+  return Term{std::move(name), python_to_type(type_obj)};
+}
+
+Term extract_term(PyObject* obj) {
+  auto held = cast_held<Term>(obj, ClassId::Term);
+  return Term{held->name, held->type};
+}
+
+Ref term_to_python(Term t) { return new_instance(ClassId::Term, std::move(t)); }
+
+}  // namespace velmora
