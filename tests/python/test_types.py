@@ -1,0 +1,206 @@
+"""Variable and Application: values, uids, string forms, equality and hashing."""
+
+import hashlib
+import struct
+
+import pytest
+
+from velmora import Application, Variable
+
+A, B, C = Variable("A"), Variable("B"), Variable("C")
+
+
+def sha(text):
+    return hashlib.sha256(text.encode()).hexdigest()
+
+
+# --- SipHash-1-3 with a zero key, written out independently in Python --------
+
+M64 = (1 << 64) - 1
+
+
+def _rotl(x, b):
+    return ((x << b) | (x >> (64 - b))) & M64
+
+
+def siphash13(data: bytes) -> int:
+    v0, v1, v2, v3 = 0x736F6D6570736575, 0x646F72616E646F6D, 0x6C7967656E657261, 0x7465646279746573
+
+    def rnd():
+        nonlocal v0, v1, v2, v3
+        v0 = (v0 + v1) & M64; v1 = _rotl(v1, 13) ^ v0; v0 = _rotl(v0, 32)
+        v2 = (v2 + v3) & M64; v3 = _rotl(v3, 16) ^ v2
+        v0 = (v0 + v3) & M64; v3 = _rotl(v3, 21) ^ v0
+        v2 = (v2 + v1) & M64; v1 = _rotl(v1, 17) ^ v2; v2 = _rotl(v2, 32)
+
+    tail = len(data) % 8
+    for i in range(0, len(data) - tail, 8):
+        m = struct.unpack_from("<Q", data, i)[0]
+        v3 ^= m; rnd(); v0 ^= m
+    b = (len(data) & 0xFF) << 56
+    for i, byte in enumerate(data[len(data) - tail:]):
+        b |= byte << (8 * i)
+    v3 ^= b; rnd(); v0 ^= b
+    v2 ^= 0xFF
+    rnd(); rnd(); rnd()
+    h = v0 ^ v1 ^ v2 ^ v3
+    h = h - (1 << 64) if h >= 1 << 63 else h
+    return -2 if h == -1 else h
+
+
+Z8 = bytes(8)
+
+
+def var_stream(name):
+    return Z8 + name.encode() + b"\xff" + Z8
+
+
+@pytest.mark.parametrize("obj, stream", [
+    (Variable("A"), b"A\xff"),
+    (Variable(""), b"\xff"),
+    (Variable("Ä"), "Ä".encode() + b"\xff"),
+    (Application(A, B), var_stream("A") + var_stream("B")),
+    (Application(Application(A, B), C),
+     struct.pack("<Q", 1) + var_stream("A") + var_stream("B") + Z8 + var_stream("C")),
+])
+def test_hash_streams(obj, stream):
+    assert hash(obj) == siphash13(stream)
+
+
+def test_uids():
+    assert A.uid() == sha("var:A")
+    assert Application(A, B).uid() == sha("app:" + A.uid() + ":" + B.uid())
+    assert Variable("A").uid() == A.uid()
+    v = Variable("A")
+    v.name = "Q"
+    assert v.uid() == sha("var:Q")
+
+
+@pytest.mark.parametrize("obj, text, rep", [
+    (Variable("A"), "A", 'Variable("A")'),
+    (Variable(""), "", 'Variable("")'),
+    (Variable('say "hi"'), 'say "hi"', 'Variable("say "hi"")'),
+    (Application(Variable(""), Variable("")), "( -> )", "Application(, )"),
+    (Application(Application(A, B), C), "((A -> B) -> C)", "Application((A -> B), C)"),
+    (Application(A, Application(B, C)), "(A -> (B -> C))", "Application(A, (B -> C))"),
+])
+def test_string_forms(obj, text, rep):
+    assert str(obj) == text
+    assert repr(obj) == rep
+
+
+@pytest.mark.parametrize("left, right, equal", [
+    (Variable("A"), Variable("A"), True),
+    (Variable("A"), Variable("B"), False),
+    (Application(A, B), Application(Variable("A"), Variable("B")), True),
+    (Application(A, B), Application(A, C), False),
+    (Variable("A"), Application(A, A), False),
+    (Variable("A"), "A", False),
+    (Application(A, B), None, False),
+])
+def test_equality(left, right, equal):
+    assert (left == right) is equal
+    assert (left != right) is (not equal)
+    if equal:
+        assert hash(left) == hash(right)
+
+
+@pytest.mark.parametrize("op", ["<", "<=", ">", ">="])
+def test_orderings_are_unsupported(op):
+    with pytest.raises(TypeError):
+        eval(f"a {op} b", {"a": Variable("A"), "b": Variable("B")})
+
+
+def test_getters_return_new_objects():
+    a = Application(A, B)
+    assert a.left is not a.left
+    assert a.left == a.left
+    a.left.name = "Z"
+    assert str(a) == "(A -> B)"
+
+
+def test_values_are_copied_in():
+    v = Variable("A")
+    a = Application(v, v)
+    v.name = "Z"
+    assert str(a) == "(A -> A)"
+
+
+def test_renamed_dictionary_key_is_lost():
+    v = Variable("A")
+    d = {v: 1}
+    old_hash = hash(v)
+    v.name = "B"
+    assert hash(v) != old_hash
+    # Neither the old name (hash matches, equality fails) nor the new one
+    # (hash differs from the stored one) finds the entry.
+    assert Variable("A") not in d
+    assert Variable("B") not in d
+
+
+@pytest.mark.parametrize("args, message", [
+    ((), "Variable.__new__() missing 1 required positional argument: 'name'"),
+    ((5,), "argument 'name': 'int' object cannot be cast as 'str'"),
+    ((None,), "argument 'name': 'NoneType' object cannot be cast as 'str'"),
+    (("A", "B"), "Variable.__new__() takes 1 positional arguments but 2 were given"),
+])
+def test_variable_constructor_errors(args, message):
+    with pytest.raises(TypeError) as e:
+        Variable(*args)
+    assert str(e.value) == message
+
+
+@pytest.mark.parametrize("args, message", [
+    ((A, "B"), "Expected Variable or Application"),
+    (("A", 5), "Expected Variable or Application"),
+    ((None, A), "Expected Variable or Application"),
+    ((A,), "Application.__new__() missing 1 required positional argument: 'right'"),
+    ((), "Application.__new__() missing 2 required positional arguments: 'left' and 'right'"),
+])
+def test_application_constructor_errors(args, message):
+    with pytest.raises(TypeError) as e:
+        Application(*args)
+    assert str(e.value) == message
+
+
+def test_keyword_construction():
+    assert str(Application(right=B, left=A)) == "(A -> B)"
+    assert Variable(name="A") == A
+
+
+def test_name_setter():
+    v = Variable("A")
+    with pytest.raises(AttributeError, match="^can't delete attribute$"):
+        del v.name
+    with pytest.raises(TypeError, match=r"^argument 'name': 'int' object cannot be cast as 'str'$"):
+        v.name = 3
+    assert v.name == "A"
+    v.name = "B"
+    assert v.name == "B" and str(v) == "B"
+
+
+def test_uid_takes_no_arguments():
+    with pytest.raises(TypeError):
+        Variable("A").uid(1)
+
+
+def test_docstrings():
+    assert Variable.uid.__doc__ and Application.uid.__text_signature__ == "($self)"
+    assert Variable.name.__doc__ == ""
+    assert Application.left.__doc__ and "--" not in Application.left.__doc__
+
+
+def test_million_deep_nesting():
+    t = A
+    for _ in range(1_000_000):
+        t = Application(t, A)
+    s = str(t)
+    assert len(s) == 1_000_000 * 7 + 1
+    assert len(t.uid()) == 64
+    assert t == t and hash(t) == hash(t)
+    u = A
+    for _ in range(1_000_000):
+        u = Application(A, u)
+    assert t != u
+    assert repr(u).startswith("Application(A, (A -> (A")
+    del t, u
