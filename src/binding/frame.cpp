@@ -1,11 +1,13 @@
 #include "binding/frame.h"
 
+#include <execinfo.h>
 #include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "binding/messages.h"
@@ -66,10 +68,19 @@ void fail_internal(std::string_view message, std::source_location where) {
                        std::to_string(where.line()) + ":" + std::to_string(where.column()) + ":\n";
   report.append(message);
   report += '\n';
-  if (!g_reported_once.exchange(true)) {
-    report += "note: run the interpreter under gdb with a breakpoint on __cxa_throw to see a native stack trace\n";
+  const char* want_trace = std::getenv("VELMORA_BACKTRACE");
+  const bool trace = want_trace != nullptr && want_trace[0] != '\0' && std::strcmp(want_trace, "0") != 0;
+  if (!trace && !g_reported_once.exchange(true)) {
+    report += "note: run with the environment variable VELMORA_BACKTRACE=1 to display a native stack trace\n";
   }
   std::fwrite(report.data(), 1, report.size(), stderr);
+  if (trace) {
+    void* frames[64];
+    const int n = ::backtrace(frames, 64);
+    std::fputs("stack backtrace:\n", stderr);
+    std::fflush(stderr);
+    ::backtrace_symbols_fd(frames, n, 2);
+  }
   std::fflush(stderr);
   throw InternalFailure{std::string(message)};
 }
