@@ -7,6 +7,7 @@
 #include "binding/classes.h"
 #include "binding/frame.h"
 #include "binding/messages.h"
+#include "graph.h"
 #include "term.h"
 #include "types.h"
 
@@ -19,9 +20,9 @@ const ClassDesc* const kRegistrationTable[] = {
     &kVariableClass,
     &kApplicationClass,
     &kTermClass,
-    // &kNodeClass,
-    // &kEdgeClass,
-    // &kGraphClass,
+    &kNodeClass,
+    &kEdgeClass,
+    &kGraphClass,
     // &kTypeSchemaClass,
     // &kNodePatternClass,
     // &kEdgePatternClass,

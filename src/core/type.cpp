@@ -129,11 +129,15 @@ std::string display(const Type& t) {
 
 std::string type_uid(const Type& t) {
   Sha256 sha;
+  return to_hex(type_uid_digest(t, sha));
+}
+
+Digest type_uid_digest(const Type& t, Sha256& sha) {
   auto variable_digest = [&sha](const Node* n) {
     return sha.update("var:").update(n->name).finish();
   };
   const Node* root = t.node();
-  if (root->kind == Type::Kind::Variable) return to_hex(variable_digest(root));
+  if (root->kind == Type::Kind::Variable) return variable_digest(root);
 
   // Digests of shared subtrees are remembered for the length of this one
   // computation, so a tree whose nodes are reachable along many paths costs
@@ -173,7 +177,7 @@ std::string type_uid(const Type& t) {
       stack.push_back({child, 0});
     }
   }
-  return to_hex(results.back());
+  return results.back();
 }
 
 namespace {

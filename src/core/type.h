@@ -15,6 +15,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/digest.h"
 #include "core/siphash.h"
 
 namespace velmora {
@@ -82,6 +83,9 @@ std::string display(const Type& t);
 
 // The 64-hex uid: SHA-256 of "var:" + name, or of "app:" + uid(left) + ":" + uid(right).
 std::string type_uid(const Type& t);
+// The same uid as its 32-byte digest, computed with `sha` (left ready for reuse),
+// for callers that compare many uids without building their texts.
+Digest type_uid_digest(const Type& t, Sha256& sha);
 
 // Hash streams fed into a SipHash state.
 //   value stream of a Variable:     name bytes, 0xFF, eight zero bytes

@@ -1,0 +1,440 @@
+// Node, Edge and Graph: the graph model's values and Python classes.
+#include "graph.h"
+
+#include <optional>
+#include <utility>
+
+#include "binding/args.h"
+#include "binding/calls.h"
+#include "binding/convert.h"
+#include "binding/dict_walk.h"
+#include "binding/messages.h"
+#include "core/digest.h"
+#include "term.h"
+#include "types.h"
+
+namespace velmora {
+namespace {
+
+using NodeObject = Instance<Node>;
+using EdgeObject = Instance<Edge>;
+using GraphObject = Instance<Graph>;
+
+const Node& node_of(PyObject* self) { return as_instance<Node>(self)->value; }
+const Edge& edge_of(PyObject* self) { return as_instance<Edge>(self)->value; }
+const Graph& graph_of(PyObject* self) { return as_instance<Graph>(self)->value; }
+
+// The dictionary of a new node or edge: the one given (borrowed), else a new
+// empty dict.
+Ref property_dict(PyObject* given) { return given != nullptr ? Ref::borrow(given) : expect(PyDict_New()); }
+
+// The digest that a 64-character lowercase hexadecimal text spells, or
+// nothing when the text is of any other form (no uid is written that way).
+std::optional<Digest> parse_uid(std::string_view text) {
+  if (text.size() != 64) return std::nullopt;
+  auto nibble = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  Digest d{};
+  for (std::size_t i = 0; i < d.size(); ++i) {
+    int hi = nibble(text[2 * i]);
+    int lo = nibble(text[2 * i + 1]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    d[i] = static_cast<std::uint8_t>(hi << 4 | lo);
+  }
+  return d;
+}
+
+// The properties setter shared by Node and Edge: deletion refused, then the
+// value must be a dict, then the exclusive hold, then the swap. The old dict
+// is released after the hold ends, since releasing it may run Python code
+// that comes back to this object.
+template <class T>
+int set_properties(PyObject* self, PyObject* value) {
+  if (value == nullptr) raise(PyExc_AttributeError, msg::kCantDeleteAttribute);
+  PyObject* dict = arg("properties", to_dict, value);
+  Ref old;
+  auto hold = hold_exclusive<T>(self);
+  old = std::exchange(as_instance<T>(self)->value.properties, Ref::borrow(dict));
+  return 0;
+}
+
+// ---- Node ------------------------------------------------------------------
+
+PyObject* node_new(PyTypeObject* cls, PyObject* args, PyObject* kwargs) {
+  return frame<PyObject*>(nullptr, [&] {
+    ParsedArgs a = parse_tuple(calls::kNodeNew, args, kwargs);
+    PyObject* dict = arg("properties", to_opt_dict, a[1]);
+    return wrap_new(cls, Node::make(a[0], dict)).release();
+  });
+}
+
+PyObject* node_get_properties(PyObject* self, void*) {
+  return frame<PyObject*>(nullptr, [&] {
+    auto hold = hold_shared<Node>(self);
+    return node_of(self).properties.clone().release();
+  });
+}
+
+int node_set_properties(PyObject* self, PyObject* value, void*) {
+  return frame<int>(-1, [&] { return set_properties<Node>(self, value); });
+}
+
+PyObject* node_get_type(PyObject* self, void*) {
+  return frame<PyObject*>(nullptr, [&] {
+    auto hold = hold_shared<Node>(self);
+    return type_to_python(node_of(self).type).release();
+  });
+}
+
+PyObject* node_uid_method(PyObject* self, PyObject*) {
+  return frame<PyObject*>(nullptr, [&] {
+    auto hold = hold_shared<Node>(self);
+    return make_str(node_of(self).uid()).release();
+  });
+}
+
+// str and repr: "Node(" type ")".
+PyObject* node_repr(PyObject* self) {
+  return frame<PyObject*>(nullptr, [&] {
+    auto hold = hold_shared<Node>(self);
+    std::string s = "Node(";
+    append_display(node_of(self).type, s);
+    s += ')';
+    return make_str(s).release();
+  });
+}
+
+PyMethodDef node_methods[] = {
+    {"uid", node_uid_method, METH_NOARGS,
+     "uid($self)\n--\n\nReturns a unique identifier for this node: the SHA-256 digest of \"node:\" followed by "
+     "the uid of its type, as 64 hexadecimal characters. The properties play no part, so all nodes of equal "
+     "types share one uid."},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+PyGetSetDef node_getsets[] = {
+    {"properties", node_get_properties, node_set_properties, "", nullptr},
+    {"type", node_get_type, nullptr, "Returns the node's type as a new Python object, a Variable or an Application.",
+     nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+PyType_Slot node_slots[] = {
+    {Py_tp_new, reinterpret_cast<void*>(node_new)},
+    {Py_tp_str, reinterpret_cast<void*>(node_repr)},
+    {Py_tp_repr, reinterpret_cast<void*>(node_repr)},
+    {0, nullptr},
+};
+
+constexpr const char kNodeDoc[] =
+    "Node(type, properties=None)\n--\n\n"
+    "A graph node: a vertex that stands for a type and carries a property\n"
+    "dictionary. The node keeps the very dictionary it is given (a new empty\n"
+    "one when none is), and every copy of the node shares it.\n\n"
+    "Examples:\n"
+    "    >>> person = Variable(\"Person\")\n"
+    "    >>> anyone = Node(person)\n"
+    "    >>> alice = Node(person, {\"name\": \"Alice\"})\n"
+    "    >>> print(alice)\n"
+    "    Node(Person)\n\n"
+    "Fields:\n"
+    "    type: the type the node stands for\n"
+    "    properties: the node's property dictionary";
+
+// ---- Edge ------------------------------------------------------------------
+
+PyObject* edge_new(PyTypeObject* cls, PyObject* args, PyObject* kwargs) {
+  return frame<PyObject*>(nullptr, [&] {
+    ParsedArgs a = parse_tuple(calls::kEdgeNew, args, kwargs);
+    PyObject* dict = arg("properties", to_opt_dict, a[3]);
+    Term term = extract_term(a[0]);
+    Node start = extract_node(a[1]);
+    Node end = extract_node(a[2]);
+    Edge e{std::move(term), std::move(start), std::move(end), property_dict(dict)};
+    return wrap_new(cls, std::move(e)).release();
+  });
+}
+
+PyObject* edge_get_properties(PyObject* self, void*) {
+  return frame<PyObject*>(nullptr, [&] {
+    auto hold = hold_shared<Edge>(self);
+    return edge_of(self).properties.clone().release();
+  });
+}
+
+int edge_set_properties(PyObject* self, PyObject* value, void*) {
+  return frame<int>(-1, [&] { return set_properties<Edge>(self, value); });
+}
+
+PyObject* edge_get_term(PyObject* self, void*) {
+  return frame<PyObject*>(nullptr, [&] {
+    auto hold = hold_shared<Edge>(self);
+    return term_to_python(edge_of(self).term).release();
+  });
+}
+
+PyObject* edge_get_start(PyObject* self, void*) {
+  return frame<PyObject*>(nullptr, [&] {
+    auto hold = hold_shared<Edge>(self);
+    return node_to_python(edge_of(self).start.clone()).release();
+  });
+}
+
+PyObject* edge_get_end(PyObject* self, void*) {
+  return frame<PyObject*>(nullptr, [&] {
+    auto hold = hold_shared<Edge>(self);
+    return node_to_python(edge_of(self).end.clone()).release();
+  });
+}
+
+PyObject* edge_uid_method(PyObject* self, PyObject*) {
+  return frame<PyObject*>(nullptr, [&] {
+    auto hold = hold_shared<Edge>(self);
+    return make_str(edge_of(self).uid()).release();
+  });
+}
+
+// str and repr: "Edge(" name ": " start type " -> " end type ")"; the term's
+// own type is not shown.
+PyObject* edge_repr(PyObject* self) {
+  return frame<PyObject*>(nullptr, [&] {
+    auto hold = hold_shared<Edge>(self);
+    const Edge& e = edge_of(self);
+    std::string s = "Edge(";
+    s += e.term.name;
+    s += ": ";
+    append_display(e.start.type, s);
+    s += " -> ";
+    append_display(e.end.type, s);
+    s += ')';
+    return make_str(s).release();
+  });
+}
+
+PyMethodDef edge_methods[] = {
+    {"uid", edge_uid_method, METH_NOARGS,
+     "uid($self)\n--\n\nReturns a unique identifier for this edge: the SHA-256 digest of \"edge:\" followed by "
+     "the uid of its term, as 64 hexadecimal characters. The end nodes and the properties play no part, so all "
+     "edges with equal terms share one uid."},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+PyGetSetDef edge_getsets[] = {
+    {"properties", edge_get_properties, edge_set_properties, "", nullptr},
+    {"term", edge_get_term, nullptr, "Returns a new Term object holding a copy of the edge's term.", nullptr},
+    {"start", edge_get_start, nullptr,
+     "Returns a new Node object for the edge's start node; it shares that node's property dictionary.", nullptr},
+    {"end", edge_get_end, nullptr,
+     "Returns a new Node object for the edge's end node; it shares that node's property dictionary.", nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+PyType_Slot edge_slots[] = {
+    {Py_tp_new, reinterpret_cast<void*>(edge_new)},
+    {Py_tp_str, reinterpret_cast<void*>(edge_repr)},
+    {Py_tp_repr, reinterpret_cast<void*>(edge_repr)},
+    {0, nullptr},
+};
+
+constexpr const char kEdgeDoc[] =
+    "Edge(term, start, end, properties=None)\n--\n\n"
+    "A graph edge: a directed connection from a start node to an end node that\n"
+    "stands for a term, with a property dictionary of its own. The end nodes\n"
+    "are copies of the nodes given and share their property dictionaries.\n\n"
+    "Examples:\n"
+    "    >>> A, B = Variable(\"A\"), Variable(\"B\")\n"
+    "    >>> f = Term(\"f\", Application(A, B))\n"
+    "    >>> edge = Edge(f, Node(A), Node(B), {\"weight\": 1})\n"
+    "    >>> print(edge)\n"
+    "    Edge(f: A -> B)\n\n"
+    "Fields:\n"
+    "    term: the term the edge stands for\n"
+    "    start: the start node\n"
+    "    end: the end node\n"
+    "    properties: the edge's property dictionary";
+
+// ---- Graph -----------------------------------------------------------------
+
+PyObject* graph_new(PyTypeObject* cls, PyObject* args, PyObject* kwargs) {
+  return frame<PyObject*>(nullptr, [&] {
+    parse_tuple(calls::kGraphNew, args, kwargs);
+    Graph g{expect(PyDict_New()), expect(PyDict_New())};
+    return wrap_new(cls, std::move(g)).release();
+  });
+}
+
+PyObject* graph_get_nodes(PyObject* self, void*) {
+  return frame<PyObject*>(nullptr, [&] {
+    auto hold = hold_shared<Graph>(self);
+    return graph_of(self).nodes.clone().release();
+  });
+}
+
+PyObject* graph_get_edges(PyObject* self, void*) {
+  return frame<PyObject*>(nullptr, [&] {
+    auto hold = hold_shared<Graph>(self);
+    return graph_of(self).edges.clone().release();
+  });
+}
+
+// "Graph(N nodes, M edges)", the counts read now.
+Ref graph_count_text(PyObject* self) {
+  auto hold = hold_shared<Graph>(self);
+  const Graph& g = graph_of(self);
+  std::string s = "Graph(";
+  s += std::to_string(PyDict_GET_SIZE(g.nodes.get()));
+  s += " nodes, ";
+  s += std::to_string(PyDict_GET_SIZE(g.edges.get()));
+  s += " edges)";
+  return make_str(s);
+}
+
+PyObject* graph_str(PyObject* self) {
+  return frame<PyObject*>(nullptr, [&] { return graph_count_text(self).release(); });
+}
+
+PyObject* graph_repr(PyObject* self) {
+  return frame<PyObject*>(nullptr, [&] { return graph_count_text(self).release(); });
+}
+
+// Graph.query() joins this table with the query builder:
+//   {"query", graph_query, METH_NOARGS, "query($self)\n--\n\n..."},
+PyMethodDef graph_methods[] = {
+    {nullptr, nullptr, 0, nullptr},
+};
+
+PyGetSetDef graph_getsets[] = {
+    {"nodes", graph_get_nodes, nullptr, "", nullptr},
+    {"edges", graph_get_edges, nullptr, "", nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+PyType_Slot graph_slots[] = {
+    {Py_tp_new, reinterpret_cast<void*>(graph_new)},
+    {Py_tp_str, reinterpret_cast<void*>(graph_str)},
+    {Py_tp_repr, reinterpret_cast<void*>(graph_repr)},
+    {0, nullptr},
+};
+
+constexpr const char kGraphDoc[] =
+    "Graph()\n--\n\n"
+    "The container of a type theoretical model: nodes stand for types and\n"
+    "edges for terms. Nodes and edges are kept in two dictionaries keyed by\n"
+    "uid, and the graph is read and changed through the query builder.\n\n"
+    "Examples:\n"
+    "    >>> graph = Graph()\n"
+    "    >>> node = Node(Variable(\"Person\"), {\"name\": \"Alice\"})\n"
+    "    >>> graph.nodes[node.uid()] = node\n"
+    "    >>> print(graph)\n"
+    "    Graph(1 nodes, 0 edges)\n\n"
+    "Fields:\n"
+    "    nodes: the dictionary of nodes by uid\n"
+    "    edges: the dictionary of edges by uid";
+
+}  // namespace
+
+const ClassDesc kNodeClass{ClassId::Node, "Node",       kNodeDoc,    sizeof(NodeObject),
+                           dealloc<Node>, node_slots,   node_methods, node_getsets};
+const ClassDesc kEdgeClass{ClassId::Edge, "Edge",       kEdgeDoc,    sizeof(EdgeObject),
+                           dealloc<Edge>, edge_slots,   edge_methods, edge_getsets};
+const ClassDesc kGraphClass{ClassId::Graph, "Graph",       kGraphDoc,     sizeof(GraphObject),
+                            dealloc<Graph>, graph_slots,   graph_methods, graph_getsets};
+
+// ---- Values ----------------------------------------------------------------
+
+Node Node::make(PyObject* type_obj, PyObject* dict) {
+  Attach attach;
+  Type t = python_to_type(type_obj);
+  return Node{std::move(t), property_dict(dict)};
+}
+
+Node Node::clone() const {
+  Attach attach;
+  return Node{type, properties.clone()};
+}
+
+std::string Node::uid() const {
+  Sha256 sha;
+  std::string type_hex;
+  type_hex.reserve(64);
+  append_hex(type_uid_digest(type, sha), type_hex);
+  return to_hex(sha.update("node:").update(type_hex).finish());
+}
+
+Edge Edge::clone() const {
+  Attach attach;
+  return Edge{term, start.clone(), end.clone(), properties.clone()};
+}
+
+std::string Edge::uid() const {
+  Sha256 sha;
+  return to_hex(sha.update("edge:").update(term_uid(term)).finish());
+}
+
+Graph Graph::clone() const {
+  Attach attach;
+  return Graph{nodes.clone(), edges.clone()};
+}
+
+Graph Graph::extract(PyObject* obj) {
+  auto held = cast_held<Graph>(obj, ClassId::Graph);
+  return held->clone();
+}
+
+// One walk over `nodes` converts every entry (key as text, value as a held
+// Node) and keeps the look-up keys of the entries whose type has the uid
+// asked for; the lists of the other uids are never read, so they are not
+// kept. Types are compared by digest, so no uid text is built per node. The
+// keys are then looked up in walk order: the dictionary may have changed
+// through Python code run meanwhile (a key's __eq__), so each look-up may
+// miss or raise.
+std::vector<Node> Graph::get_nodes_by_type(std::string_view type_uid) const {
+  Attach attach;
+  const std::optional<Digest> wanted = parse_uid(type_uid);
+  std::vector<Ref> keys;
+  Sha256 sha;
+  {
+    DictWalk walk(nodes.get());
+    Ref key;
+    Ref value;
+    while (walk.next(key, value)) {
+      std::string_view text = text_view(key.get());
+      Digest digest;
+      {
+        auto held = cast_held<Node>(value.get(), ClassId::Node);
+        digest = type_uid_digest(held->type, sha);
+      }
+      if (!wanted || digest != *wanted) continue;
+      // An exact str is looked up as itself: a new str of its text would
+      // hash and compare the same. A subclass is looked up by its text only.
+      keys.push_back(PyUnicode_CheckExact(key.get()) ? std::move(key) : make_str(text));
+    }
+  }
+  std::vector<Node> found;
+  found.reserve(keys.size());
+  for (const Ref& key : keys) {
+    PyObject* raw = nullptr;
+    if (checked_status(PyDict_GetItemRef(nodes.get(), key.get(), &raw)) == 0) continue;
+    Ref value = Ref::steal(raw);
+    found.push_back(extract_node(value.get()));
+  }
+  return found;
+}
+
+Node extract_node(PyObject* obj) {
+  auto held = cast_held<Node>(obj, ClassId::Node);
+  return held->clone();
+}
+
+Edge extract_edge(PyObject* obj) {
+  auto held = cast_held<Edge>(obj, ClassId::Edge);
+  return held->clone();
+}
+
+Ref node_to_python(Node n) { return new_instance(ClassId::Node, std::move(n)); }
+Ref edge_to_python(Edge e) { return new_instance(ClassId::Edge, std::move(e)); }
+
+}  // namespace velmora
