@@ -4,6 +4,7 @@
 #include "binding/args.h"
 #include "binding/calls.h"
 #include "binding/convert.h"
+#include "binding/members.h"
 #include "binding/messages.h"
 #include "types.h"
 
@@ -22,48 +23,10 @@ PyObject* term_new(PyTypeObject* cls, PyObject* args, PyObject* kwargs) {
   });
 }
 
-PyObject* term_get_name(PyObject* self, void*) {
-  return frame<PyObject*>(nullptr, [&] {
-    auto hold = hold_shared<Term>(self);
-    return make_str(term_of(self).name).release();
-  });
-}
-
-int term_set_name(PyObject* self, PyObject* value, void*) {
-  return frame<int>(-1, [&] {
-    if (value == nullptr) raise(PyExc_AttributeError, msg::kCantDeleteAttribute);
-    std::string name = arg("name", to_text, value);
-    auto hold = hold_exclusive<Term>(self);
-    as_instance<Term>(self)->value.name = std::move(name);
-    return 0;
-  });
-}
-
 PyObject* term_get_type(PyObject* self, void*) {
   return frame<PyObject*>(nullptr, [&] {
     auto hold = hold_shared<Term>(self);
     return type_to_python(term_of(self).type).release();
-  });
-}
-
-PyObject* term_uid_method(PyObject* self, PyObject*) {
-  return frame<PyObject*>(nullptr, [&] {
-    auto hold = hold_shared<Term>(self);
-    return make_str(term_uid(term_of(self))).release();
-  });
-}
-
-PyObject* term_str_slot(PyObject* self) {
-  return frame<PyObject*>(nullptr, [&] {
-    auto hold = hold_shared<Term>(self);
-    return make_str(term_str(term_of(self))).release();
-  });
-}
-
-PyObject* term_repr_slot(PyObject* self) {
-  return frame<PyObject*>(nullptr, [&] {
-    auto hold = hold_shared<Term>(self);
-    return make_str(term_repr(term_of(self))).release();
   });
 }
 
@@ -93,31 +56,15 @@ Py_hash_t term_hash_slot(PyObject* self) {
   });
 }
 
-PyObject* term_richcompare(PyObject* self, PyObject* other, int op) {
-  return frame<PyObject*>(nullptr, [&]() -> PyObject* {
-    if (op == Py_NE) {
-      Ref eq = checked(PyObject_RichCompare(self, other, Py_EQ));
-      int truth = checked_status(PyObject_IsTrue(eq.get()));
-      return Py_NewRef(truth ? Py_False : Py_True);
-    }
-    if (op != Py_EQ) Py_RETURN_NOTIMPLEMENTED;
-    auto me = try_cast_held<Term>(self, ClassId::Term);
-    if (!me) Py_RETURN_NOTIMPLEMENTED;
-    auto them = try_cast_held<Term>(other, ClassId::Term);
-    if (!them) Py_RETURN_NOTIMPLEMENTED;
-    return Py_NewRef(term_eq(**me, **them) ? Py_True : Py_False);
-  });
-}
-
 PyMethodDef term_methods[] = {
-    {"uid", term_uid_method, METH_NOARGS,
+    {"uid", text_method<Term, term_uid>, METH_NOARGS,
      "uid($self)\n--\n\nReturns a unique identifier for this term: the SHA-256 digest built from its "
      "name and the uid of its type, as 64 hexadecimal characters."},
     {nullptr, nullptr, 0, nullptr},
 };
 
 PyGetSetDef term_getsets[] = {
-    {"name", term_get_name, term_set_name, "", nullptr},
+    {"name", text_field_get<Term, &Term::name>, text_field_set<Term, &Term::name, kNameProperty>, "", nullptr},
     {"type", term_get_type, nullptr, "Returns the term's type as a Python object, a Variable or an Application.",
      nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
@@ -125,11 +72,11 @@ PyGetSetDef term_getsets[] = {
 
 PyType_Slot term_slots[] = {
     {Py_tp_new, reinterpret_cast<void*>(term_new)},
-    {Py_tp_str, reinterpret_cast<void*>(term_str_slot)},
-    {Py_tp_repr, reinterpret_cast<void*>(term_repr_slot)},
+    {Py_tp_str, reinterpret_cast<void*>(text_slot<Term, term_str>)},
+    {Py_tp_repr, reinterpret_cast<void*>(text_slot<Term, term_repr>)},
     {Py_tp_call, reinterpret_cast<void*>(term_call)},
     {Py_tp_hash, reinterpret_cast<void*>(term_hash_slot)},
-    {Py_tp_richcompare, reinterpret_cast<void*>(term_richcompare)},
+    {Py_tp_richcompare, reinterpret_cast<void*>(value_richcompare<Term, ClassId::Term, term_eq>)},
     {0, nullptr},
 };
 

@@ -4,6 +4,7 @@
 #include "binding/args.h"
 #include "binding/calls.h"
 #include "binding/convert.h"
+#include "binding/members.h"
 #include "binding/messages.h"
 #include "core/digest.h"
 
@@ -16,26 +17,6 @@ using ApplicationObject = Instance<Type>;
 const VariableValue& variable_of(PyObject* self) { return as_instance<VariableValue>(self)->value; }
 const Type& application_of(PyObject* self) { return as_instance<Type>(self)->value; }
 
-// Shared rich comparison: == compares values when `other` is of the same
-// class and both can be held; != negates the interpreter's ==; orderings
-// are not supported.
-template <class T, class Eq>
-PyObject* richcompare(PyObject* self, PyObject* other, int op, ClassId id, Eq&& equal) {
-  return frame<PyObject*>(nullptr, [&]() -> PyObject* {
-    if (op == Py_NE) {
-      Ref eq = checked(PyObject_RichCompare(self, other, Py_EQ));
-      int truth = checked_status(PyObject_IsTrue(eq.get()));
-      return Py_NewRef(truth ? Py_False : Py_True);
-    }
-    if (op != Py_EQ) Py_RETURN_NOTIMPLEMENTED;
-    auto me = try_cast_held<T>(self, id);
-    if (!me) Py_RETURN_NOTIMPLEMENTED;
-    auto them = try_cast_held<T>(other, id);
-    if (!them) Py_RETURN_NOTIMPLEMENTED;
-    return Py_NewRef(equal(**me, **them) ? Py_True : Py_False);
-  });
-}
-
 // ---- Variable --------------------------------------------------------------
 
 PyObject* variable_new(PyTypeObject* cls, PyObject* args, PyObject* kwargs) {
@@ -46,43 +27,10 @@ PyObject* variable_new(PyTypeObject* cls, PyObject* args, PyObject* kwargs) {
   });
 }
 
-PyObject* variable_get_name(PyObject* self, void*) {
-  return frame<PyObject*>(nullptr, [&] {
-    auto hold = hold_shared<VariableValue>(self);
-    return make_str(variable_of(self).name).release();
-  });
-}
-
-int variable_set_name(PyObject* self, PyObject* value, void*) {
-  return frame<int>(-1, [&] {
-    if (value == nullptr) raise(PyExc_AttributeError, msg::kCantDeleteAttribute);
-    std::string name = arg("name", to_text, value);
-    auto hold = hold_exclusive<VariableValue>(self);
-    as_instance<VariableValue>(self)->value.name = std::move(name);
-    return 0;
-  });
-}
-
-PyObject* variable_uid(PyObject* self, PyObject*) {
-  return frame<PyObject*>(nullptr, [&] {
-    auto hold = hold_shared<VariableValue>(self);
-    return make_str(sha256_hex("var:" + variable_of(self).name)).release();
-  });
-}
-
-PyObject* variable_str(PyObject* self) {
-  return frame<PyObject*>(nullptr, [&] {
-    auto hold = hold_shared<VariableValue>(self);
-    return make_str(variable_of(self).name).release();
-  });
-}
-
-PyObject* variable_repr(PyObject* self) {
-  return frame<PyObject*>(nullptr, [&] {
-    auto hold = hold_shared<VariableValue>(self);
-    return make_str("Variable(\"" + variable_of(self).name + "\")").release();
-  });
-}
+std::string variable_uid(const VariableValue& v) { return sha256_hex("var:" + v.name); }
+std::string variable_str(const VariableValue& v) { return v.name; }
+std::string variable_repr(const VariableValue& v) { return "Variable(\"" + v.name + "\")"; }
+bool variable_eq(const VariableValue& a, const VariableValue& b) { return a.name == b.name; }
 
 Py_hash_t variable_hash_slot(PyObject* self) {
   return frame<Py_hash_t>(-1, [&] {
@@ -91,29 +39,26 @@ Py_hash_t variable_hash_slot(PyObject* self) {
   });
 }
 
-PyObject* variable_richcompare(PyObject* self, PyObject* other, int op) {
-  return richcompare<VariableValue>(self, other, op, ClassId::Variable,
-                                    [](const VariableValue& a, const VariableValue& b) { return a.name == b.name; });
-}
-
 PyMethodDef variable_methods[] = {
-    {"uid", variable_uid, METH_NOARGS,
+    {"uid", text_method<VariableValue, variable_uid>, METH_NOARGS,
      "uid($self)\n--\n\nReturns a unique identifier for this type: the SHA-256 digest of its name, "
      "as 64 hexadecimal characters."},
     {nullptr, nullptr, 0, nullptr},
 };
 
 PyGetSetDef variable_getsets[] = {
-    {"name", variable_get_name, variable_set_name, "", nullptr},
+    {"name", text_field_get<VariableValue, &VariableValue::name>,
+     text_field_set<VariableValue, &VariableValue::name, kNameProperty>, "", nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
 PyType_Slot variable_slots[] = {
     {Py_tp_new, reinterpret_cast<void*>(variable_new)},
-    {Py_tp_str, reinterpret_cast<void*>(variable_str)},
-    {Py_tp_repr, reinterpret_cast<void*>(variable_repr)},
+    {Py_tp_str, reinterpret_cast<void*>(text_slot<VariableValue, variable_str>)},
+    {Py_tp_repr, reinterpret_cast<void*>(text_slot<VariableValue, variable_repr>)},
     {Py_tp_hash, reinterpret_cast<void*>(variable_hash_slot)},
-    {Py_tp_richcompare, reinterpret_cast<void*>(variable_richcompare)},
+    {Py_tp_richcompare,
+     reinterpret_cast<void*>(value_richcompare<VariableValue, ClassId::Variable, variable_eq>)},
     {0, nullptr},
 };
 
@@ -153,31 +98,17 @@ PyObject* application_get_right(PyObject* self, void*) {
   });
 }
 
-PyObject* application_uid(PyObject* self, PyObject*) {
-  return frame<PyObject*>(nullptr, [&] {
-    auto hold = hold_shared<Type>(self);
-    return make_str(type_uid(application_of(self))).release();
-  });
+std::string application_repr(const Type& t) {
+  std::string s = "Application(";
+  append_display(t.left(), s);
+  s += ", ";
+  append_display(t.right(), s);
+  s += ')';
+  return s;
 }
 
-PyObject* application_str(PyObject* self) {
-  return frame<PyObject*>(nullptr, [&] {
-    auto hold = hold_shared<Type>(self);
-    return make_str(display(application_of(self))).release();
-  });
-}
-
-PyObject* application_repr(PyObject* self) {
-  return frame<PyObject*>(nullptr, [&] {
-    auto hold = hold_shared<Type>(self);
-    const Type& t = application_of(self);
-    std::string s = "Application(";
-    append_display(t.left(), s);
-    s += ", ";
-    append_display(t.right(), s);
-    s += ')';
-    return make_str(s).release();
-  });
+bool application_eq(const Type& a, const Type& b) {
+  return type_eq(a.left(), b.left()) && type_eq(a.right(), b.right());
 }
 
 Py_hash_t application_hash_slot(PyObject* self) {
@@ -187,14 +118,8 @@ Py_hash_t application_hash_slot(PyObject* self) {
   });
 }
 
-PyObject* application_richcompare(PyObject* self, PyObject* other, int op) {
-  return richcompare<Type>(self, other, op, ClassId::Application, [](const Type& a, const Type& b) {
-    return type_eq(a.left(), b.left()) && type_eq(a.right(), b.right());
-  });
-}
-
 PyMethodDef application_methods[] = {
-    {"uid", application_uid, METH_NOARGS,
+    {"uid", text_method<Type, type_uid>, METH_NOARGS,
      "uid($self)\n--\n\nReturns a unique identifier for this type: the SHA-256 digest built from the "
      "uids of its left and right types, as 64 hexadecimal characters."},
     {nullptr, nullptr, 0, nullptr},
@@ -208,10 +133,10 @@ PyGetSetDef application_getsets[] = {
 
 PyType_Slot application_slots[] = {
     {Py_tp_new, reinterpret_cast<void*>(application_new)},
-    {Py_tp_str, reinterpret_cast<void*>(application_str)},
-    {Py_tp_repr, reinterpret_cast<void*>(application_repr)},
+    {Py_tp_str, reinterpret_cast<void*>(text_slot<Type, display>)},
+    {Py_tp_repr, reinterpret_cast<void*>(text_slot<Type, application_repr>)},
     {Py_tp_hash, reinterpret_cast<void*>(application_hash_slot)},
-    {Py_tp_richcompare, reinterpret_cast<void*>(application_richcompare)},
+    {Py_tp_richcompare, reinterpret_cast<void*>(value_richcompare<Type, ClassId::Application, application_eq>)},
     {0, nullptr},
 };
 

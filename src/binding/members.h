@@ -1,0 +1,76 @@
+// Member functions shared by several classes, generated from the value type
+// and a plain function over it: text slots and methods, text fields with
+// their setter, and value comparison.
+#pragma once
+
+#include <Python.h>
+
+#include <string>
+
+#include "binding/classes.h"
+#include "binding/convert.h"
+#include "binding/frame.h"
+#include "binding/messages.h"
+
+namespace velmora {
+
+// str, repr (and any slot that shows the value as text), under a shared hold.
+template <class T, std::string (*Show)(const T&)>
+PyObject* text_slot(PyObject* self) {
+  return frame<PyObject*>(nullptr, [&] {
+    auto hold = hold_shared<T>(self);
+    return make_str(Show(as_instance<T>(self)->value)).release();
+  });
+}
+
+// A METH_NOARGS method that returns text, e.g. uid().
+template <class T, std::string (*Show)(const T&)>
+PyObject* text_method(PyObject* self, PyObject*) {
+  return text_slot<T, Show>(self);
+}
+
+// The getter of a stored text field.
+template <class T, std::string T::*Field>
+PyObject* text_field_get(PyObject* self, void*) {
+  return frame<PyObject*>(nullptr, [&] {
+    auto hold = hold_shared<T>(self);
+    return make_str(as_instance<T>(self)->value.*Field).release();
+  });
+}
+
+// The setter of a text field: deletion refused, the value converted as text
+// (prefix: the property's name), then the field replaced under an exclusive hold.
+template <class T, std::string T::*Field, const char* Name>
+int text_field_set(PyObject* self, PyObject* value, void*) {
+  return frame<int>(-1, [&] {
+    if (value == nullptr) raise(PyExc_AttributeError, msg::kCantDeleteAttribute);
+    std::string text = arg(Name, to_text, value);
+    auto hold = hold_exclusive<T>(self);
+    as_instance<T>(self)->value.*Field = std::move(text);
+    return 0;
+  });
+}
+
+// Rich comparison by value: == compares when `other` is of the same class and
+// both can be held shared (else NotImplemented, no error); != negates the
+// interpreter's ==; orderings answer NotImplemented.
+template <class T, ClassId Id, bool (*Equal)(const T&, const T&)>
+PyObject* value_richcompare(PyObject* self, PyObject* other, int op) {
+  return frame<PyObject*>(nullptr, [&]() -> PyObject* {
+    if (op == Py_NE) {
+      Ref eq = checked(PyObject_RichCompare(self, other, Py_EQ));
+      const int truth = checked_status(PyObject_IsTrue(eq.get()));
+      return Py_NewRef(truth ? Py_False : Py_True);
+    }
+    if (op != Py_EQ) Py_RETURN_NOTIMPLEMENTED;
+    auto me = try_cast_held<T>(self, Id);
+    if (!me) Py_RETURN_NOTIMPLEMENTED;
+    auto them = try_cast_held<T>(other, Id);
+    if (!them) Py_RETURN_NOTIMPLEMENTED;
+    return Py_NewRef(Equal(**me, **them) ? Py_True : Py_False);
+  });
+}
+
+inline constexpr char kNameProperty[] = "name";
+
+}  // namespace velmora
