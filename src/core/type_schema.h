@@ -1,6 +1,7 @@
 // Type schemas: pattern texts over types, interpreted afresh on every match.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -20,6 +21,15 @@ struct TypeSchema {
 };
 
 // The matcher: true when `ty` matches `schema`; only adds to `captures`.
+// Linear-time in practice and never recursive on the input: deep schemas
+// and deep types are fine.
 bool matches_recursive(std::string_view schema, const Type& ty, Captures& captures);
+
+namespace detail {
+// The matcher with a given budget of bytes for direct scans before it
+// switches to its position index (0: index from the start). The result and
+// the captures never depend on the budget; tests and fuzzers check that.
+bool matches_with_scan_budget(std::string_view schema, const Type& ty, Captures& captures, std::size_t budget);
+}  // namespace detail
 
 }  // namespace velmora
