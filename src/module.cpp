@@ -9,6 +9,7 @@
 #include "binding/messages.h"
 #include "graph.h"
 #include "term.h"
+#include "type_schema.h"
 #include "types.h"
 
 namespace velmora {
@@ -23,7 +24,7 @@ const ClassDesc* const kRegistrationTable[] = {
     &kNodeClass,
     &kEdgeClass,
     &kGraphClass,
-    // &kTypeSchemaClass,
+    &kTypeSchemaClass,
     // &kNodePatternClass,
     // &kEdgePatternClass,
     // &kPathPatternClass,
