@@ -3,8 +3,10 @@
 
 #include <Python.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "binding/classes.h"
@@ -17,7 +19,8 @@
 namespace velmora {
 
 // Text keys to shared Python values. Each map hashes with its own random
-// key, so iteration order is not defined and differs between maps.
+// key, so iteration order is not defined and differs between maps. The map
+// owns one reference to each value.
 class PropertyMap {
  public:
   PropertyMap();
@@ -25,22 +28,38 @@ class PropertyMap {
   PropertyMap& operator=(PropertyMap&&) noexcept = default;
 
   // Copies the entries of a dict (own entries, dictionary walk); keys must
-  // be str (cast error naming str, or UnicodeEncodeError).
+  // be str (cast error naming str, or UnicodeEncodeError). A later entry
+  // whose key has the same text replaces the earlier one.
   static PropertyMap from_dict(PyObject* dict);
   // New map with fresh hashing, same keys, new references to the same values.
+  // Attaches to the interpreter itself.
   PropertyMap clone() const;
 
-  bool empty() const;
-  std::size_t size() const;
+  bool empty() const { return entries_.empty(); }
+  std::size_t size() const { return entries_.size(); }
   // Visits the entries in the map's own order: f(const std::string&, PyObject* borrowed).
   template <class F>
-  void for_each(F&& f) const;
+  void for_each(F&& f) const {
+    for (const auto& [key, value] : entries_) f(key, value.get());
+  }
+  // The same, stopping at the first entry for which f returns false; true
+  // when every entry passed.
+  template <class F>
+  bool all_of(F&& f) const {
+    for (const auto& [key, value] : entries_) {
+      if (!f(key, value.get())) return false;
+    }
+    return true;
+  }
 
  private:
-  struct Impl;
-  // Implementation detail filled in by patterns.cpp.
-  std::vector<std::pair<std::string, Ref>> entries_;
-  std::uint64_t seed_ = 0;
+  // SipHash-1-3 under the map's own random key.
+  struct KeyedHash {
+    std::uint64_t k0;
+    std::uint64_t k1;
+    std::size_t operator()(const std::string& key) const noexcept;
+  };
+  std::unordered_map<std::string, Ref, KeyedHash> entries_;
 };
 
 struct NodePattern {
