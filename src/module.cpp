@@ -8,6 +8,7 @@
 #include "binding/frame.h"
 #include "binding/messages.h"
 #include "graph.h"
+#include "patterns.h"
 #include "term.h"
 #include "type_schema.h"
 #include "types.h"
@@ -25,9 +26,9 @@ const ClassDesc* const kRegistrationTable[] = {
     &kEdgeClass,
     &kGraphClass,
     &kTypeSchemaClass,
-    // &kNodePatternClass,
-    // &kEdgePatternClass,
-    // &kPathPatternClass,
+    &kNodePatternClass,
+    &kEdgePatternClass,
+    &kPathPatternClass,
     // &kQueryClass,
 };
 
