@@ -55,7 +55,7 @@ std::string to_hex(const Digest& d) {
 }
 
 std::string sha256_hex(std::string_view text) {
-  Sha256 h;
+  thread_local Sha256 h;  // one digest context per thread, reused
   h.update(text);
   return to_hex(h.finish());
 }
