@@ -10,6 +10,7 @@
 #include "binding/dict_walk.h"
 #include "binding/messages.h"
 #include "core/digest.h"
+#include "query.h"
 #include "term.h"
 #include "types.h"
 
@@ -303,6 +304,9 @@ PyObject* graph_repr(PyObject* self) {
 // Graph.query() joins this table with the query builder:
 //   {"query", graph_query, METH_NOARGS, "query($self)\n--\n\n..."},
 PyMethodDef graph_methods[] = {
+    {"query", graph_query, METH_NOARGS,
+     "query($self)\n--\n\nCreates a query builder bound to this graph: the query reads and changes the graph's "
+     "two dictionaries.\n\nExample:\n    >>> rows = graph.query().match(\"(n:Person)\").return_(\"n\")"},
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -9,6 +9,7 @@
 #include "binding/messages.h"
 #include "graph.h"
 #include "patterns.h"
+#include "query.h"
 #include "term.h"
 #include "type_schema.h"
 #include "types.h"
@@ -29,7 +30,7 @@ const ClassDesc* const kRegistrationTable[] = {
     &kNodePatternClass,
     &kEdgePatternClass,
     &kPathPatternClass,
-    // &kQueryClass,
+    &kQueryClass,
 };
 
 constexpr const char kModuleDoc[] =

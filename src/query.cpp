@@ -1,0 +1,696 @@
+// Query: the fluent query builder, its operation queue, the run of the queue
+// against a graph and the result rows.
+#include "query.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "binding/args.h"
+#include "binding/calls.h"
+#include "binding/convert.h"
+#include "binding/dict_walk.h"
+#include "binding/frame.h"
+#include "binding/runtime.h"
+#include "core/error.h"
+#include "core/type.h"
+#include "types.h"
+
+namespace velmora {
+namespace {
+
+template <class... F>
+struct Overloaded : F... {
+  using F::operator()...;
+};
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
+
+using QueryObject = Instance<Query>;
+
+Query& query_of(PyObject* self) { return as_instance<Query>(self)->value; }
+
+// None and a missing argument are the same for every pattern argument.
+PyObject* present(PyObject* o) { return is_absent(o) ? nullptr : o; }
+
+QueryResult clone_result(const QueryResult& r) {
+  return std::visit([](const auto& v) -> QueryResult { return v.clone(); }, r);
+}
+
+// The UTF-8 text of a str, or nothing (the conversion's error is dropped).
+std::optional<std::string> str_text(PyObject* value) {
+  if (value == nullptr || !PyUnicode_Check(value)) return std::nullopt;
+  Py_ssize_t n = 0;
+  const char* s = PyUnicode_AsUTF8AndSize(value, &n);
+  if (s == nullptr) {
+    PyErr_Clear();
+    return std::nullopt;
+  }
+  return std::string(s, static_cast<std::size_t>(n));
+}
+
+}  // namespace
+
+// ---- Copies ----------------------------------------------------------------
+
+MatchOp MatchOp::clone() const {
+  return std::visit(Overloaded{
+                        [](const Node& m) { return MatchOp{Node{m.pattern.clone()}}; },
+                        [](const Edge& m) { return MatchOp{Edge{m.pattern.clone(), m.start, m.end}}; },
+                        [](const Path& m) { return MatchOp{Path{m.pattern.clone()}}; },
+                    },
+                    form);
+}
+
+CreateOp CreateOp::clone() const {
+  return std::visit(Overloaded{
+                        [](const Node& c) { return CreateOp{Node{c.pattern.clone()}}; },
+                        [](const Edge& c) { return CreateOp{Edge{c.pattern.clone(), c.start, c.end}}; },
+                        [](const Path& c) { return CreateOp{Path{c.pattern.clone()}}; },
+                    },
+                    form);
+}
+
+MergeOp MergeOp::clone() const {
+  return std::visit(Overloaded{
+                        [](const Node& m) { return MergeOp{Node{m.pattern.clone()}}; },
+                        [](const Edge& m) { return MergeOp{Edge{m.pattern.clone(), m.start, m.end}}; },
+                    },
+                    form);
+}
+
+QueryOperation QueryOperation::clone() const {
+  Attach attach;
+  return std::visit(Overloaded{
+                        [](const Match& m) { return QueryOperation{Match{m.op.clone()}}; },
+                        [](const Create& c) { return QueryOperation{Create{c.op.clone()}}; },
+                        [](const Merge& m) { return QueryOperation{Merge{m.op.clone()}}; },
+                        [](const Set& s) { return QueryOperation{Set{s.variable, s.properties.clone()}}; },
+                        [](const auto& plain) { return QueryOperation{plain}; },
+                    },
+                    kind);
+}
+
+Query Query::clone() const {
+  Attach attach;
+  Query copy{graph.clone(), {}, {}};
+  copy.matched_vars.reserve(matched_vars.size());
+  for (const auto& [name, list] : matched_vars) {
+    BindingList values;
+    values.reserve(list.size());
+    for (const QueryResult& r : list) values.push_back(clone_result(r));
+    copy.matched_vars.emplace(name, std::move(values));
+  }
+  copy.operations.reserve(operations.size());
+  for (const QueryOperation& op : operations) copy.operations.push_back(op.clone());
+  return copy;
+}
+
+// ---- Variable names --------------------------------------------------------
+
+std::string Query::extract_var(PyObject* value) {
+  if (is_absent(value)) raise(VelmoraError(VelmoraError::InvalidQuery{"Variable name required", std::nullopt}));
+  std::optional<std::string> text = str_text(value);
+  if (!text) {
+    raise(VelmoraError(VelmoraError::InvalidQuery{"Expected string variable name", "variable extraction"}));
+  }
+  return std::move(*text);
+}
+
+std::optional<std::string> Query::extract_var_or_none(PyObject* value) {
+  if (is_absent(value)) return std::nullopt;
+  return str_text(value);
+}
+
+// ---- Running the queue -----------------------------------------------------
+
+namespace {
+
+void bind_replace(Query& q, const std::optional<std::string>& variable, BindingList values) {
+  if (variable) q.matched_vars.insert_or_assign(*variable, std::move(values));
+}
+
+void bind_append(Query& q, const std::optional<std::string>& variable, QueryResult value) {
+  if (variable) q.matched_vars[*variable].push_back(std::move(value));
+}
+
+// A node match: every matching node, in graph order, replaces the variable's
+// list. Untyped patterns walk the node dictionary and test each node as it
+// is met; typed ones test the nodes that the look-up by type gives.
+void match_node(Query& q, const NodePattern& p) {
+  BindingList found;
+  if (p.type_obj) {
+    for (Node& n : q.graph.get_nodes_by_type(type_uid(*p.type_obj))) {
+      if (p.matches(n)) found.emplace_back(std::move(n));
+    }
+  } else {
+    DictWalk walk(q.graph.nodes.get());
+    Ref key;
+    Ref value;
+    while (walk.next(key, value)) {
+      Node n = extract_node(value.get());
+      if (p.matches(n)) found.emplace_back(std::move(n));
+    }
+  }
+  bind_replace(q, p.variable, std::move(found));
+}
+
+// A path of two nodes and one edge: every stored edge whose term type passes
+// the edge's schema and whose own end nodes pass the two node patterns.
+void match_edges(Query& q, const NodePattern& from, const EdgePattern& via, const NodePattern& to) {
+  BindingList starts;
+  BindingList edges;
+  BindingList ends;
+  DictWalk walk(q.graph.edges.get());
+  Ref key;
+  Ref value;
+  while (walk.next(key, value)) {
+    Edge e = extract_edge(value.get());
+    if (via.term_type_schema && !via.term_type_schema->matches_type(e.term.type)) continue;
+    if (!from.matches(e.start)) continue;
+    if (!to.matches(e.end)) continue;
+    starts.emplace_back(e.start.clone());
+    ends.emplace_back(e.end.clone());
+    edges.emplace_back(std::move(e));
+  }
+  // In this order, so that with a shared variable the later binding wins.
+  bind_replace(q, from.variable, std::move(starts));
+  bind_replace(q, via.variable, std::move(edges));
+  bind_replace(q, to.variable, std::move(ends));
+}
+
+// A new node of the pattern's type with a fresh dict filled from the
+// pattern's properties, stored under its uid (replacing any node of that
+// type) and bound alone to the variable.
+void create_node(Query& q, const NodePattern& p) {
+  if (!p.type_obj) return;
+  Ref type_obj = type_to_python(*p.type_obj);
+  Ref dict = expect(PyDict_New());
+  p.properties.for_each([&](const std::string& key, PyObject* value) {
+    Ref k = make_str(key);
+    checked_status(PyDict_SetItem(dict.get(), k.get(), value));
+  });
+  Node node = Node::make(type_obj.get(), dict.get());
+  Ref uid = make_str(node.uid());
+  Ref stored = node_to_python(node.clone());
+  checked_status(PyDict_SetItem(q.graph.nodes.get(), uid.get(), stored.get()));
+  BindingList values;
+  values.emplace_back(std::move(node));
+  bind_replace(q, p.variable, std::move(values));
+}
+
+// The first node that matches is appended to the variable's list; when none
+// does, a typed pattern creates its node.
+void merge_node(Query& q, const NodePattern& p) {
+  if (p.type_obj) {
+    for (Node& n : q.graph.get_nodes_by_type(type_uid(*p.type_obj))) {
+      if (p.matches(n)) {
+        bind_append(q, p.variable, std::move(n));
+        return;
+      }
+    }
+    create_node(q, p);
+    return;
+  }
+  DictWalk walk(q.graph.nodes.get());
+  Ref key;
+  Ref value;
+  while (walk.next(key, value)) {
+    Node n = extract_node(value.get());
+    if (p.matches(n)) {
+      bind_append(q, p.variable, std::move(n));
+      return;
+    }
+  }
+}
+
+// The first stored edge joining the first nodes bound to `start` and `end`
+// (compared by uid) is appended to the edge variable's list. No edge is ever
+// created.
+void merge_edge(Query& q, const MergeOp::Edge& m) {
+  auto first_node = [&](const std::string& name) -> const Node* {
+    auto it = q.matched_vars.find(name);
+    if (it == q.matched_vars.end() || it->second.empty()) return nullptr;
+    return std::get_if<Node>(&it->second.front());
+  };
+  const Node* s = first_node(m.start);
+  const Node* e = first_node(m.end);
+  if (s == nullptr || e == nullptr) return;
+  const std::string start_uid = s->uid();
+  const std::string end_uid = e->uid();
+  DictWalk walk(q.graph.edges.get());
+  Ref key;
+  Ref value;
+  while (walk.next(key, value)) {
+    Edge edge = extract_edge(value.get());
+    if (edge.start.uid() == start_uid && edge.end.uid() == end_uid) {
+      bind_append(q, m.pattern.variable, std::move(edge));
+      return;
+    }
+  }
+}
+
+// Writes the set's dict into every node bound to the variable; bound edges
+// are left alone.
+void run_set(Query& q, const QueryOperation::Set& s) {
+  auto it = q.matched_vars.find(s.variable);
+  if (it == q.matched_vars.end()) return;
+  for (const QueryResult& r : it->second) {
+    const Node* node = std::get_if<Node>(&r);
+    if (node == nullptr) continue;
+    DictWalk walk(s.properties.get());
+    Ref key;
+    Ref value;
+    while (walk.next(key, value)) {
+      checked_status(PyDict_SetItem(node->properties.get(), key.get(), value.get()));
+    }
+  }
+}
+
+// Removes `key` from `dict`. A failed removal (most often a key that is no
+// longer there) is ignored, but an exception that is not an ordinary one (an
+// internal failure of a nested call, KeyboardInterrupt) ends the run.
+void remove_quietly(PyObject* dict, const std::string& uid) {
+  Ref key = make_str(uid);
+  if (PyDict_DelItem(dict, key.get()) == 0) return;
+  if (!PyErr_ExceptionMatches(PyExc_Exception)) throw_pending();
+  PyErr_Clear();
+}
+
+void run_delete(Query& q, const QueryOperation::Delete& d) {
+  for (const std::string& name : d.variables) {
+    auto it = q.matched_vars.find(name);
+    if (it == q.matched_vars.end()) continue;
+    for (const QueryResult& r : it->second) {
+      if (const Node* n = std::get_if<Node>(&r)) {
+        remove_quietly(q.graph.nodes.get(), n->uid());
+      } else {
+        remove_quietly(q.graph.edges.get(), std::get<Edge>(r).uid());
+      }
+    }
+  }
+}
+
+std::size_t longest_binding(const Query& q) {
+  std::size_t n = 0;
+  for (const auto& entry : q.matched_vars) n = std::max(n, entry.second.size());
+  return n;
+}
+
+}  // namespace
+
+void Query::execute_match(MatchOp op) {
+  std::visit(Overloaded{
+                 [&](const MatchOp::Node& m) { match_node(*this, m.pattern); },
+                 [](const MatchOp::Edge&) {},
+                 [&](const MatchOp::Path& m) {
+                   const auto& nodes = m.pattern.nodes;
+                   const auto& edges = m.pattern.edges;
+                   if (nodes.size() == 1 && edges.empty()) {
+                     match_node(*this, nodes[0].clone());
+                   } else if (nodes.size() == 2 && edges.size() == 1) {
+                     match_edges(*this, nodes[0], edges[0], nodes[1]);
+                   }
+                 },
+             },
+             op.form);
+}
+
+void Query::execute_create(CreateOp op) {
+  std::visit(Overloaded{
+                 [&](const CreateOp::Node& c) { create_node(*this, c.pattern); },
+                 [](const CreateOp::Edge&) {},
+                 [&](const CreateOp::Path& c) {
+                   for (const NodePattern& p : c.pattern.nodes) create_node(*this, p);
+                 },
+             },
+             op.form);
+}
+
+void Query::execute_operations() {
+  if (operations.empty()) return;
+  std::vector<QueryOperation> queue;
+  queue.reserve(operations.size());
+  for (const QueryOperation& op : operations) queue.push_back(op.clone());
+  for (QueryOperation& op : queue) {
+    std::visit(Overloaded{
+                   [&](QueryOperation::Match& m) { execute_match(std::move(m.op)); },
+                   [&](QueryOperation::Create& c) { execute_create(std::move(c.op)); },
+                   [&](const QueryOperation::Set& s) { run_set(*this, s); },
+                   [&](const QueryOperation::Delete& d) { run_delete(*this, d); },
+                   [&](const QueryOperation::Merge& m) {
+                     std::visit(Overloaded{
+                                    [&](const MergeOp::Node& n) { merge_node(*this, n.pattern); },
+                                    [&](const MergeOp::Edge& e) { merge_edge(*this, e); },
+                                },
+                                m.op.form);
+                   },
+                   // Where, With, OrderBy, Limit and Skip are queued only.
+                   [](const auto&) {},
+               },
+               op.kind);
+  }
+}
+
+Ref Query::return_(const std::vector<std::string>& names) {
+  execute_operations();
+  Ref rows = expect(PyList_New(0));
+  // Rows past the longest list among the requested names would be empty.
+  std::vector<const BindingList*> lists;
+  lists.reserve(names.size());
+  std::size_t count = 0;
+  for (const std::string& name : names) {
+    auto it = matched_vars.find(name);
+    const BindingList* list = it == matched_vars.end() ? nullptr : &it->second;
+    lists.push_back(list);
+    if (list != nullptr) count = std::max(count, list->size());
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    Ref row = expect(PyDict_New());
+    for (std::size_t j = 0; j < names.size(); ++j) {
+      if (lists[j] == nullptr || lists[j]->size() <= i) continue;
+      Ref value = std::visit(Overloaded{
+                                 [](const Node& n) { return node_to_python(n.clone()); },
+                                 [](const Edge& e) { return edge_to_python(e.clone()); },
+                             },
+                             (*lists[j])[i]);
+      Ref key = make_str(names[j]);
+      checked_status(PyDict_SetItem(row.get(), key.get(), value.get()));
+    }
+    if (PyDict_GET_SIZE(row.get()) > 0) expect_status(PyList_Append(rows.get(), row.get()));
+  }
+  return rows;
+}
+
+// ---- Python class ----------------------------------------------------------
+
+namespace {
+
+// The copy that every builder returns, taken after its append.
+PyObject* copy_to_python(const Query& q) { return new_instance(ClassId::Query, q.clone()).release(); }
+
+void append(Query& q, QueryOperation::Kind kind) { q.operations.push_back(QueryOperation{std::move(kind)}); }
+
+PyObject* query_new(PyTypeObject* cls, PyObject* args, PyObject* kwargs) {
+  return frame<PyObject*>(nullptr, [&] {
+    ParsedArgs a = parse_tuple(calls::kQueryNew, args, kwargs);
+    Graph graph = arg("graph", Graph::extract, a[0]);
+    return wrap_new(cls, Query{std::move(graph), {}, {}}).release();
+  });
+}
+
+PyObject* query_match(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  return frame<PyObject*>(nullptr, [&] {
+    ParsedArgs a = parse_vector(calls::kQueryMatch, args, nargs, kwnames);
+    auto hold = hold_exclusive<Query>(self);
+    Query& q = query_of(self);
+    std::optional<std::string> pattern = arg("pattern", to_opt_text, a[0]);
+    std::optional<std::string> node = arg("node", to_opt_text, a[1]);
+    std::optional<std::string> edge = arg("edge", to_opt_text, a[2]);
+    PyObject* properties = arg("properties", to_opt_dict, a[9]);
+    if (pattern) {
+      append(q, QueryOperation::Match{MatchOp{MatchOp::Path{PathPattern::parse(std::move(*pattern))}}});
+    } else if (node) {
+      NodePattern p = NodePattern::make(std::move(node), present(a[5]), present(a[6]), properties);
+      append(q, QueryOperation::Match{MatchOp{MatchOp::Node{std::move(p)}}});
+    } else if (edge) {
+      EdgePattern p = EdgePattern::make(std::move(edge), present(a[7]), present(a[8]), properties, "forward");
+      std::optional<std::string> start = Query::extract_var_or_none(a[3]);
+      std::optional<std::string> end = Query::extract_var_or_none(a[4]);
+      append(q, QueryOperation::Match{MatchOp{MatchOp::Edge{std::move(p), std::move(start), std::move(end)}}});
+    }
+    return copy_to_python(q);
+  });
+}
+
+PyObject* query_where(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  return frame<PyObject*>(nullptr, [&] {
+    ParsedArgs a = parse_vector(calls::kQueryWhere, args, nargs, kwnames);
+    auto hold = hold_exclusive<Query>(self);
+    Query& q = query_of(self);
+    std::string condition = arg("condition", to_text, a[0]);
+    append(q, QueryOperation::Where{std::move(condition)});
+    return copy_to_python(q);
+  });
+}
+
+PyObject* query_return(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  return frame<PyObject*>(nullptr, [&] {
+    ParsedArgs a = parse_vector(calls::kQueryReturn, args, nargs, kwnames);
+    auto hold = hold_exclusive<Query>(self);
+    std::vector<std::string> names = arg("variables", to_texts, a.star());
+    return query_of(self).return_(names).release();
+  });
+}
+
+PyObject* query_return_count(PyObject* self, PyObject*) {
+  return frame<PyObject*>(nullptr, [&] {
+    auto hold = hold_exclusive<Query>(self);
+    Query& q = query_of(self);
+    q.execute_operations();
+    return expect(PyLong_FromSize_t(longest_binding(q))).release();
+  });
+}
+
+PyObject* query_return_distinct(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  return frame<PyObject*>(nullptr, [&] {
+    ParsedArgs a = parse_vector(calls::kQueryReturnDistinct, args, nargs, kwnames);
+    auto hold = hold_exclusive<Query>(self);
+    std::vector<std::string> names = arg("variables", to_texts, a.star());
+    return query_of(self).return_(names).release();
+  });
+}
+
+PyObject* query_create(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  return frame<PyObject*>(nullptr, [&] {
+    ParsedArgs a = parse_vector(calls::kQueryCreate, args, nargs, kwnames);
+    auto hold = hold_exclusive<Query>(self);
+    Query& q = query_of(self);
+    std::optional<std::string> pattern = arg("pattern", to_opt_text, a[0]);
+    std::optional<std::string> node = arg("node", to_opt_text, a[1]);
+    std::optional<std::string> edge = arg("edge", to_opt_text, a[2]);
+    PyObject* properties = arg("properties", to_opt_dict, a[7]);
+    if (pattern) {
+      append(q, QueryOperation::Create{CreateOp{CreateOp::Path{PathPattern::parse(std::move(*pattern))}}});
+    } else if (node) {
+      NodePattern p = NodePattern::make(std::move(node), present(a[3]), nullptr, properties);
+      append(q, QueryOperation::Create{CreateOp{CreateOp::Node{std::move(p)}}});
+    } else if (edge) {
+      EdgePattern p = EdgePattern::make(std::move(edge), present(a[4]), nullptr, properties, "forward");
+      std::string start = Query::extract_var(a[5]);
+      std::string end = Query::extract_var(a[6]);
+      append(q, QueryOperation::Create{CreateOp{CreateOp::Edge{std::move(p), std::move(start), std::move(end)}}});
+    }
+    return copy_to_python(q);
+  });
+}
+
+PyObject* query_set(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  return frame<PyObject*>(nullptr, [&] {
+    ParsedArgs a = parse_vector(calls::kQuerySet, args, nargs, kwnames);
+    auto hold = hold_exclusive<Query>(self);
+    Query& q = query_of(self);
+    std::string variable = arg("variable", to_text, a[0]);
+    PyObject* properties = arg("properties", to_dict, a[1]);
+    append(q, QueryOperation::Set{std::move(variable), Ref::borrow(properties)});
+    return copy_to_python(q);
+  });
+}
+
+PyObject* query_delete(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  return frame<PyObject*>(nullptr, [&] {
+    ParsedArgs a = parse_vector(calls::kQueryDelete, args, nargs, kwnames);
+    auto hold = hold_exclusive<Query>(self);
+    Query& q = query_of(self);
+    std::vector<std::string> variables = arg("variables", to_texts, a.star());
+    bool detach = a[0] == nullptr ? false : arg("detach", to_bool, a[0]);
+    append(q, QueryOperation::Delete{std::move(variables), detach});
+    return copy_to_python(q);
+  });
+}
+
+PyObject* query_merge(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  return frame<PyObject*>(nullptr, [&] {
+    ParsedArgs a = parse_vector(calls::kQueryMerge, args, nargs, kwnames);
+    auto hold = hold_exclusive<Query>(self);
+    Query& q = query_of(self);
+    // A merge never reads its pattern text; it is checked as text all the same.
+    (void)arg("pattern", to_opt_text, a[0]);
+    std::optional<std::string> node = arg("node", to_opt_text, a[1]);
+    std::optional<std::string> edge = arg("edge", to_opt_text, a[2]);
+    PyObject* properties = arg("properties", to_opt_dict, a[9]);
+    if (node) {
+      NodePattern p = NodePattern::make(std::move(node), present(a[3]), present(a[4]), properties);
+      append(q, QueryOperation::Merge{MergeOp{MergeOp::Node{std::move(p)}}});
+    } else if (edge) {
+      EdgePattern p = EdgePattern::make(std::move(edge), present(a[5]), present(a[6]), properties, "forward");
+      std::string start = Query::extract_var(a[7]);
+      std::string end = Query::extract_var(a[8]);
+      append(q, QueryOperation::Merge{MergeOp{MergeOp::Edge{std::move(p), std::move(start), std::move(end)}}});
+    }
+    return copy_to_python(q);
+  });
+}
+
+PyObject* query_with(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  return frame<PyObject*>(nullptr, [&] {
+    ParsedArgs a = parse_vector(calls::kQueryWith, args, nargs, kwnames);
+    auto hold = hold_exclusive<Query>(self);
+    Query& q = query_of(self);
+    std::vector<std::string> variables = arg("variables", to_texts, a.star());
+    append(q, QueryOperation::With{std::move(variables)});
+    return copy_to_python(q);
+  });
+}
+
+PyObject* query_order_by(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  return frame<PyObject*>(nullptr, [&] {
+    ParsedArgs a = parse_vector(calls::kQueryOrderBy, args, nargs, kwnames);
+    auto hold = hold_exclusive<Query>(self);
+    Query& q = query_of(self);
+    std::string variable = arg("variable", to_text, a[0]);
+    std::string key = arg("key", to_text, a[1]);
+    bool ascending = a[2] == nullptr ? true : arg("ascending", to_bool, a[2]);
+    append(q, QueryOperation::OrderBy{std::move(variable), std::move(key), ascending});
+    return copy_to_python(q);
+  });
+}
+
+PyObject* query_limit(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  return frame<PyObject*>(nullptr, [&] {
+    ParsedArgs a = parse_vector(calls::kQueryLimit, args, nargs, kwnames);
+    auto hold = hold_exclusive<Query>(self);
+    Query& q = query_of(self);
+    std::uint64_t count = arg("count", to_u64, a[0]);
+    append(q, QueryOperation::Limit{count});
+    return copy_to_python(q);
+  });
+}
+
+PyObject* query_skip(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  return frame<PyObject*>(nullptr, [&] {
+    ParsedArgs a = parse_vector(calls::kQuerySkip, args, nargs, kwnames);
+    auto hold = hold_exclusive<Query>(self);
+    Query& q = query_of(self);
+    std::uint64_t count = arg("count", to_u64, a[0]);
+    append(q, QueryOperation::Skip{count});
+    return copy_to_python(q);
+  });
+}
+
+PyObject* query_execute(PyObject* self, PyObject*) {
+  return frame<PyObject*>(nullptr, [&] {
+    auto hold = hold_exclusive<Query>(self);
+    Query& q = query_of(self);
+    q.execute_operations();
+    return copy_to_python(q);
+  });
+}
+
+template <class F>
+PyCFunction fastcall(F* f) {
+  return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(f));
+}
+
+constexpr int kFast = METH_FASTCALL | METH_KEYWORDS;
+
+constexpr const char kMatchDoc[] =
+    "match($self, pattern=None, *, node=None, edge=None, start=None, end=None, type=..., type_schema=None, "
+    "term=None, term_type_schema=None, properties=None)\n--\n\n"
+    "Matches nodes, edges or paths in the graph and binds query variables to\n"
+    "what is found when the query runs.\n\n"
+    "Args:\n"
+    "    pattern: a path in the pattern notation, e.g. \"(n:Person)-[e:knows]->(m)\"\n"
+    "    node: the variable of a single node to match\n"
+    "    edge: the variable of a single edge to match\n"
+    "    start: the variable of the edge's start node\n"
+    "    end: the variable of the edge's end node\n"
+    "    type: the exact type (Variable or Application) a matched node must have\n"
+    "    type_schema: a type schema (text or TypeSchema) the node's type must match\n"
+    "    term: the term of the edge (a Term)\n"
+    "    term_type_schema: a type schema the type of the edge's term must match\n"
+    "    properties: a dict of property values the node or edge must carry\n\n"
+    "Returns:\n"
+    "    A copy of the query with the match added, for chaining.\n\n"
+    "Examples:\n"
+    "    >>> q = graph.query().match(\"(a:Person)-[r:knows]->(b)\")\n"
+    "    >>> q = graph.query().match(node=\"n\", type_schema=\"$Person$\")\n"
+    "    >>> q = graph.query().match(edge=\"e\", start=\"a\", end=\"b\")";
+
+constexpr const char kWhereDoc[] =
+    "where($self, condition)\n--\n\n"
+    "Adds a filtering clause on a condition text. Filtering is not fully\n"
+    "implemented yet: the clause is queued and kept, but a run passes over it.\n\n"
+    "Returns:\n"
+    "    A copy of the query with the clause added, for chaining.";
+
+constexpr const char kReturnDoc[] =
+    "return_($self, *variables)\n--\n\n"
+    "Runs all queued operations and returns the requested variables.\n\n"
+    "Args:\n"
+    "    *variables: the names of the variables to return\n\n"
+    "Returns:\n"
+    "    A list of dicts, one per result row, from variable name to the bound\n"
+    "    Node or Edge.\n\n"
+    "Example:\n"
+    "    >>> rows = graph.query().match(\"(n:Person)\").return_(\"n\")\n"
+    "    >>> [row[\"n\"].properties for row in rows]";
+
+PyMethodDef query_methods[] = {
+    {"match", fastcall(query_match), kFast, kMatchDoc},
+    {"where", fastcall(query_where), kFast, kWhereDoc},
+    {"return_", fastcall(query_return), kFast, kReturnDoc},
+    {"return_count", query_return_count, METH_NOARGS, "return_count($self)\n--\n\n"},
+    {"return_distinct", fastcall(query_return_distinct), kFast, "return_distinct($self, *variables)\n--\n\n"},
+    {"create", fastcall(query_create), kFast,
+     "create($self, pattern=None, *, node=None, edge=None, type=..., term=None, start=None, end=None, "
+     "properties=None)\n--\n\n"},
+    {"set", fastcall(query_set), kFast, "set($self, variable, properties)\n--\n\n"},
+    {"delete", fastcall(query_delete), kFast, "delete($self, *variables, detach=False)\n--\n\n"},
+    {"merge", fastcall(query_merge), kFast,
+     "merge($self, pattern=None, *, node=None, edge=None, type=..., type_schema=None, term=None, "
+     "term_type_schema=None, start=None, end=None, properties=None)\n--\n\n"},
+    {"with_", fastcall(query_with), kFast, "with_($self, *variables)\n--\n\n"},
+    {"order_by", fastcall(query_order_by), kFast, "order_by($self, variable, key, ascending=True)\n--\n\n"},
+    {"limit", fastcall(query_limit), kFast, "limit($self, count)\n--\n\n"},
+    {"skip", fastcall(query_skip), kFast, "skip($self, count)\n--\n\n"},
+    {"execute", query_execute, METH_NOARGS, "execute($self)\n--\n\n"},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+PyType_Slot query_slots[] = {
+    {Py_tp_new, reinterpret_cast<void*>(query_new)},
+    {0, nullptr},
+};
+
+constexpr const char kQueryDoc[] =
+    "Query(graph)\n--\n\n"
+    "A fluent builder for querying the graph. Each builder method queues one\n"
+    "operation and returns a copy of the query, so calls chain; the queue runs\n"
+    "against the graph when results are asked for (return_, return_count,\n"
+    "execute).\n\n"
+    "Examples:\n"
+    "    >>> person = Variable(\"Person\")\n"
+    "    >>> q = graph.query().create(node=\"n\", type=person, properties={\"name\": \"Alice\"})\n"
+    "    >>> rows = graph.query().match(node=\"n\", type=person).return_(\"n\")\n"
+    "    >>> q = graph.query().match(\"(a:Person)-[r:knows]->(b)\").where(\"a.name = 'Alice'\")\n\n"
+    "Fields:\n"
+    "    graph: the graph the query reads and changes\n"
+    "    matched_vars: the variable bindings made by runs (internal)\n"
+    "    operations: the queued operations (internal)";
+
+}  // namespace
+
+const ClassDesc kQueryClass{ClassId::Query, "Query",       kQueryDoc,     sizeof(QueryObject),
+                            dealloc<Query>, query_slots,   query_methods, nullptr};
+
+PyObject* graph_query(PyObject* self, PyObject*) {
+  return frame<PyObject*>(nullptr, [&] {
+    Graph graph = [&] {
+      auto hold = hold_shared<Graph>(self);
+      return as_instance<Graph>(self)->value.clone();
+    }();
+    return new_instance(ClassId::Query, Query{std::move(graph), {}, {}}).release();
+  });
+}
+
+}  // namespace velmora
