@@ -58,7 +58,7 @@ def test_pattern_is_stored_verbatim():
     assert s.matches(A)
 
 
-@pytest.mark.parametrize("text", ['$*$', 'a "quoted" \\ name', "line\nbreak", "", "Ä"])
+@pytest.mark.parametrize("text", ['$*$', 'a "quoted" \\ name', "line\nbreak", "nul\0byte", "", "Ä"])
 def test_forms_show_the_text_unescaped(text):
     s = TypeSchema(pattern=text)
     assert s.pattern == text
