@@ -207,10 +207,15 @@ def test_unhandled_shapes_keep_bindings(g, linked):
     assert rows[0]["a"].properties["name"] == "a"
 
 
-def test_non_edge_in_edges(g, linked):
+@pytest.mark.parametrize("build", [
+    lambda q: q.match("(a)-[]->(b)"),
+    lambda q: q.match(node="s", type_schema="$C$").match(node="t", type_schema="$B$").merge(
+        edge="e", start="s", end="t"),
+])
+def test_non_edge_in_edges(g, linked, build):
     g.edges["bad"] = "edge"
     with pytest.raises(TypeError) as e:
-        g.query().match("(a)-[]->(b)").return_count()
+        build(g.query()).return_count()
     assert e.value.args == ("'str' object cannot be cast as 'Edge'",)
 
 
