@@ -1,0 +1,72 @@
+"""Internal failures: the report on stderr, the exception class, and a failure
+resumed after it came back through Python code."""
+
+import re
+
+import pytest
+
+from velmora import Graph, Node, Variable
+
+
+class Mutating:
+    """A property value whose comparison adds an entry to a graph's nodes."""
+
+    def __init__(self, graph):
+        self.graph = graph
+
+    def __eq__(self, other):
+        self.graph.nodes[f"extra{len(self.graph.nodes)}"] = Node(Variable("X"))
+        return True
+
+    __hash__ = None
+
+
+def failing_query(graph):
+    node = Node(Variable("A"), {"k": Mutating(graph)})
+    graph.nodes[node.uid()] = node
+    return graph.query().match(node="n", properties={"k": 1})
+
+
+def test_internal_failure_is_a_base_exception_with_a_report(capfd):
+    g = Graph()
+    with pytest.raises(BaseException) as e:
+        failing_query(g).return_("n")
+    exc = e.value
+    assert not isinstance(exc, Exception)
+    assert type(exc).__bases__ == (BaseException,)
+    assert exc.args == ("dictionary changed size during iteration",)
+    assert type(exc).__doc__ and "BaseException" in type(exc).__doc__
+    err = capfd.readouterr().err
+    assert re.search(r"\nthread '[^']+' failed at src/[\w/]+\.cpp:\d+:\d+:\n"
+                     r"dictionary changed size during iteration\n", err), err
+    # What ran before the failure stays done: the comparison stored its node.
+    assert any(k.startswith("extra") for k in g.nodes)
+
+
+def test_internal_failure_is_resumed_through_python_code(capfd):
+    inner_graph = Graph()
+    outer_graph = Graph()
+
+    class Nested:
+        def __eq__(self, other):
+            # An internal failure in a nested call into the module.
+            failing_query(inner_graph).return_("n")
+            return True
+
+        __hash__ = None
+
+    node = Node(Variable("B"), {"k": Nested()})
+    outer_graph.nodes[node.uid()] = node
+    with pytest.raises(BaseException) as direct:
+        failing_query(Graph()).return_("n")
+    capfd.readouterr()
+    with pytest.raises(BaseException) as e:
+        outer_graph.query().match(node="m", properties={"k": 1}).return_("m")
+    # The outer call raises a new instance of the same class.
+    assert type(e.value) is type(direct.value)
+    assert e.value is not e.value.__context__
+    assert e.value.args == ("dictionary changed size during iteration",)
+    err = capfd.readouterr().err
+    assert "resumed" in err
+    # The Python stack trace of the nested failure is printed.
+    assert "Traceback" in err
