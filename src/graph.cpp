@@ -8,6 +8,7 @@
 #include "binding/calls.h"
 #include "binding/convert.h"
 #include "binding/dict_walk.h"
+#include "binding/members.h"
 #include "binding/messages.h"
 #include "core/digest.h"
 #include "query.h"
@@ -21,9 +22,6 @@ using NodeObject = Instance<Node>;
 using EdgeObject = Instance<Edge>;
 using GraphObject = Instance<Graph>;
 
-const Node& node_of(PyObject* self) { return as_instance<Node>(self)->value; }
-const Edge& edge_of(PyObject* self) { return as_instance<Edge>(self)->value; }
-const Graph& graph_of(PyObject* self) { return as_instance<Graph>(self)->value; }
 
 // The dictionary of a new node or edge: the one given (borrowed), else a new
 // empty dict.
@@ -72,44 +70,24 @@ PyObject* node_new(PyTypeObject* cls, PyObject* args, PyObject* kwargs) {
   });
 }
 
-PyObject* node_get_properties(PyObject* self, void*) {
-  return frame<PyObject*>(nullptr, [&] {
-    auto hold = hold_shared<Node>(self);
-    return node_of(self).properties.clone().release();
-  });
-}
-
 int node_set_properties(PyObject* self, PyObject* value, void*) {
   return frame<int>(-1, [&] { return set_properties<Node>(self, value); });
 }
 
-PyObject* node_get_type(PyObject* self, void*) {
-  return frame<PyObject*>(nullptr, [&] {
-    auto hold = hold_shared<Node>(self);
-    return type_to_python(node_of(self).type).release();
-  });
-}
-
-PyObject* node_uid_method(PyObject* self, PyObject*) {
-  return frame<PyObject*>(nullptr, [&] {
-    auto hold = hold_shared<Node>(self);
-    return make_str(node_of(self).uid()).release();
-  });
-}
+Ref node_properties(const Node& n) { return n.properties.clone(); }
+Ref node_type(const Node& n) { return type_to_python(n.type); }
+std::string node_uid(const Node& n) { return n.uid(); }
 
 // str and repr: "Node(" type ")".
-PyObject* node_repr(PyObject* self) {
-  return frame<PyObject*>(nullptr, [&] {
-    auto hold = hold_shared<Node>(self);
-    std::string s = "Node(";
-    append_display(node_of(self).type, s);
-    s += ')';
-    return make_str(s).release();
-  });
+std::string node_repr(const Node& n) {
+  std::string s = "Node(";
+  append_display(n.type, s);
+  s += ')';
+  return s;
 }
 
 PyMethodDef node_methods[] = {
-    {"uid", node_uid_method, METH_NOARGS,
+    {"uid", text_method<Node, node_uid>, METH_NOARGS,
      "uid($self)\n--\n\nReturns a unique identifier for this node: the SHA-256 digest of \"node:\" followed by "
      "the uid of its type, as 64 hexadecimal characters. The properties play no part, so all nodes of equal "
      "types share one uid."},
@@ -117,16 +95,16 @@ PyMethodDef node_methods[] = {
 };
 
 PyGetSetDef node_getsets[] = {
-    {"properties", node_get_properties, node_set_properties, "", nullptr},
-    {"type", node_get_type, nullptr, "Returns the node's type as a new Python object, a Variable or an Application.",
+    {"properties", object_getter<Node, node_properties>, node_set_properties, "", nullptr},
+    {"type", object_getter<Node, node_type>, nullptr, "Returns the node's type as a new Python object, a Variable or an Application.",
      nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
 PyType_Slot node_slots[] = {
     {Py_tp_new, reinterpret_cast<void*>(node_new)},
-    {Py_tp_str, reinterpret_cast<void*>(node_repr)},
-    {Py_tp_repr, reinterpret_cast<void*>(node_repr)},
+    {Py_tp_str, reinterpret_cast<void*>(text_slot<Node, node_repr>)},
+    {Py_tp_repr, reinterpret_cast<void*>(text_slot<Node, node_repr>)},
     {0, nullptr},
 };
 
@@ -159,64 +137,31 @@ PyObject* edge_new(PyTypeObject* cls, PyObject* args, PyObject* kwargs) {
   });
 }
 
-PyObject* edge_get_properties(PyObject* self, void*) {
-  return frame<PyObject*>(nullptr, [&] {
-    auto hold = hold_shared<Edge>(self);
-    return edge_of(self).properties.clone().release();
-  });
-}
-
 int edge_set_properties(PyObject* self, PyObject* value, void*) {
   return frame<int>(-1, [&] { return set_properties<Edge>(self, value); });
 }
 
-PyObject* edge_get_term(PyObject* self, void*) {
-  return frame<PyObject*>(nullptr, [&] {
-    auto hold = hold_shared<Edge>(self);
-    return term_to_python(edge_of(self).term).release();
-  });
-}
-
-PyObject* edge_get_start(PyObject* self, void*) {
-  return frame<PyObject*>(nullptr, [&] {
-    auto hold = hold_shared<Edge>(self);
-    return node_to_python(edge_of(self).start.clone()).release();
-  });
-}
-
-PyObject* edge_get_end(PyObject* self, void*) {
-  return frame<PyObject*>(nullptr, [&] {
-    auto hold = hold_shared<Edge>(self);
-    return node_to_python(edge_of(self).end.clone()).release();
-  });
-}
-
-PyObject* edge_uid_method(PyObject* self, PyObject*) {
-  return frame<PyObject*>(nullptr, [&] {
-    auto hold = hold_shared<Edge>(self);
-    return make_str(edge_of(self).uid()).release();
-  });
-}
+Ref edge_properties(const Edge& e) { return e.properties.clone(); }
+Ref edge_term(const Edge& e) { return term_to_python(e.term); }
+Ref edge_start(const Edge& e) { return node_to_python(e.start.clone()); }
+Ref edge_end(const Edge& e) { return node_to_python(e.end.clone()); }
+std::string edge_uid(const Edge& e) { return e.uid(); }
 
 // str and repr: "Edge(" name ": " start type " -> " end type ")"; the term's
 // own type is not shown.
-PyObject* edge_repr(PyObject* self) {
-  return frame<PyObject*>(nullptr, [&] {
-    auto hold = hold_shared<Edge>(self);
-    const Edge& e = edge_of(self);
-    std::string s = "Edge(";
-    s += e.term.name;
-    s += ": ";
-    append_display(e.start.type, s);
-    s += " -> ";
-    append_display(e.end.type, s);
-    s += ')';
-    return make_str(s).release();
-  });
+std::string edge_repr(const Edge& e) {
+  std::string s = "Edge(";
+  s += e.term.name;
+  s += ": ";
+  append_display(e.start.type, s);
+  s += " -> ";
+  append_display(e.end.type, s);
+  s += ')';
+  return s;
 }
 
 PyMethodDef edge_methods[] = {
-    {"uid", edge_uid_method, METH_NOARGS,
+    {"uid", text_method<Edge, edge_uid>, METH_NOARGS,
      "uid($self)\n--\n\nReturns a unique identifier for this edge: the SHA-256 digest of \"edge:\" followed by "
      "the uid of its term, as 64 hexadecimal characters. The end nodes and the properties play no part, so all "
      "edges with equal terms share one uid."},
@@ -224,19 +169,19 @@ PyMethodDef edge_methods[] = {
 };
 
 PyGetSetDef edge_getsets[] = {
-    {"properties", edge_get_properties, edge_set_properties, "", nullptr},
-    {"term", edge_get_term, nullptr, "Returns a new Term object holding a copy of the edge's term.", nullptr},
-    {"start", edge_get_start, nullptr,
+    {"properties", object_getter<Edge, edge_properties>, edge_set_properties, "", nullptr},
+    {"term", object_getter<Edge, edge_term>, nullptr, "Returns a new Term object holding a copy of the edge's term.", nullptr},
+    {"start", object_getter<Edge, edge_start>, nullptr,
      "Returns a new Node object for the edge's start node; it shares that node's property dictionary.", nullptr},
-    {"end", edge_get_end, nullptr,
+    {"end", object_getter<Edge, edge_end>, nullptr,
      "Returns a new Node object for the edge's end node; it shares that node's property dictionary.", nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
 PyType_Slot edge_slots[] = {
     {Py_tp_new, reinterpret_cast<void*>(edge_new)},
-    {Py_tp_str, reinterpret_cast<void*>(edge_repr)},
-    {Py_tp_repr, reinterpret_cast<void*>(edge_repr)},
+    {Py_tp_str, reinterpret_cast<void*>(text_slot<Edge, edge_repr>)},
+    {Py_tp_repr, reinterpret_cast<void*>(text_slot<Edge, edge_repr>)},
     {0, nullptr},
 };
 
@@ -267,42 +212,19 @@ PyObject* graph_new(PyTypeObject* cls, PyObject* args, PyObject* kwargs) {
   });
 }
 
-PyObject* graph_get_nodes(PyObject* self, void*) {
-  return frame<PyObject*>(nullptr, [&] {
-    auto hold = hold_shared<Graph>(self);
-    return graph_of(self).nodes.clone().release();
-  });
-}
+Ref graph_nodes(const Graph& g) { return g.nodes.clone(); }
+Ref graph_edges(const Graph& g) { return g.edges.clone(); }
 
-PyObject* graph_get_edges(PyObject* self, void*) {
-  return frame<PyObject*>(nullptr, [&] {
-    auto hold = hold_shared<Graph>(self);
-    return graph_of(self).edges.clone().release();
-  });
-}
-
-// "Graph(N nodes, M edges)", the counts read now.
-Ref graph_count_text(PyObject* self) {
-  auto hold = hold_shared<Graph>(self);
-  const Graph& g = graph_of(self);
+// "Graph(N nodes, M edges)", the counts read now; str and repr alike.
+std::string graph_counts(const Graph& g) {
   std::string s = "Graph(";
   s += std::to_string(PyDict_GET_SIZE(g.nodes.get()));
   s += " nodes, ";
   s += std::to_string(PyDict_GET_SIZE(g.edges.get()));
   s += " edges)";
-  return make_str(s);
+  return s;
 }
 
-PyObject* graph_str(PyObject* self) {
-  return frame<PyObject*>(nullptr, [&] { return graph_count_text(self).release(); });
-}
-
-PyObject* graph_repr(PyObject* self) {
-  return frame<PyObject*>(nullptr, [&] { return graph_count_text(self).release(); });
-}
-
-// Graph.query() joins this table with the query builder:
-//   {"query", graph_query, METH_NOARGS, "query($self)\n--\n\n..."},
 PyMethodDef graph_methods[] = {
     {"query", graph_query, METH_NOARGS,
      "query($self)\n--\n\nCreates a query builder bound to this graph: the query reads and changes the graph's "
@@ -311,15 +233,15 @@ PyMethodDef graph_methods[] = {
 };
 
 PyGetSetDef graph_getsets[] = {
-    {"nodes", graph_get_nodes, nullptr, "", nullptr},
-    {"edges", graph_get_edges, nullptr, "", nullptr},
+    {"nodes", object_getter<Graph, graph_nodes>, nullptr, "", nullptr},
+    {"edges", object_getter<Graph, graph_edges>, nullptr, "", nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
 PyType_Slot graph_slots[] = {
     {Py_tp_new, reinterpret_cast<void*>(graph_new)},
-    {Py_tp_str, reinterpret_cast<void*>(graph_str)},
-    {Py_tp_repr, reinterpret_cast<void*>(graph_repr)},
+    {Py_tp_str, reinterpret_cast<void*>(text_slot<Graph, graph_counts>)},
+    {Py_tp_repr, reinterpret_cast<void*>(text_slot<Graph, graph_counts>)},
     {0, nullptr},
 };
 

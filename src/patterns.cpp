@@ -364,19 +364,10 @@ PyObject* node_pattern_new(PyTypeObject* cls, PyObject* args, PyObject* kwargs) 
   });
 }
 
-PyObject* node_pattern_get_variable(PyObject* self, void*) {
-  return frame<PyObject*>(nullptr, [&]() -> PyObject* {
-    auto hold = hold_shared<NodePattern>(self);
-    const auto& v = as_instance<NodePattern>(self)->value.variable;
-    if (!v) Py_RETURN_NONE;
-    return make_str(*v).release();
-  });
-}
-
 std::string node_pattern_repr(const NodePattern& p) { return "NodePattern(variable=" + debug_form(p.variable) + ")"; }
 
 PyGetSetDef node_pattern_getsets[] = {
-    {"variable", node_pattern_get_variable, nullptr, "", nullptr},
+    {"variable", opt_text_field_get<NodePattern, &NodePattern::variable>, nullptr, "", nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
@@ -416,21 +407,12 @@ PyObject* edge_pattern_new(PyTypeObject* cls, PyObject* args, PyObject* kwargs) 
   });
 }
 
-PyObject* edge_pattern_get_variable(PyObject* self, void*) {
-  return frame<PyObject*>(nullptr, [&]() -> PyObject* {
-    auto hold = hold_shared<EdgePattern>(self);
-    const auto& v = as_instance<EdgePattern>(self)->value.variable;
-    if (!v) Py_RETURN_NONE;
-    return make_str(*v).release();
-  });
-}
-
 std::string edge_pattern_repr(const EdgePattern& p) {
   return "EdgePattern(variable=" + debug_form(p.variable) + ", direction=" + p.direction + ")";
 }
 
 PyGetSetDef edge_pattern_getsets[] = {
-    {"variable", edge_pattern_get_variable, nullptr, "", nullptr},
+    {"variable", opt_text_field_get<EdgePattern, &EdgePattern::variable>, nullptr, "", nullptr},
     {"direction", text_field_get<EdgePattern, &EdgePattern::direction>, nullptr, "", nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
@@ -458,7 +440,6 @@ constexpr const char kEdgePatternDoc[] =
 
 // --- PathPattern ---
 
-const PathPattern& path_of(PyObject* self) { return as_instance<PathPattern>(self)->value; }
 
 PyObject* path_pattern_new(PyTypeObject* cls, PyObject* args, PyObject* kwargs) {
   return frame<PyObject*>(nullptr, [&] {
@@ -479,19 +460,8 @@ Ref patterns_to_list(const std::vector<P>& patterns, ClassId id) {
   return list;
 }
 
-PyObject* path_pattern_get_nodes(PyObject* self, void*) {
-  return frame<PyObject*>(nullptr, [&] {
-    auto hold = hold_shared<PathPattern>(self);
-    return patterns_to_list(path_of(self).nodes, ClassId::NodePattern).release();
-  });
-}
-
-PyObject* path_pattern_get_edges(PyObject* self, void*) {
-  return frame<PyObject*>(nullptr, [&] {
-    auto hold = hold_shared<PathPattern>(self);
-    return patterns_to_list(path_of(self).edges, ClassId::EdgePattern).release();
-  });
-}
+Ref path_pattern_nodes(const PathPattern& p) { return patterns_to_list(p.nodes, ClassId::NodePattern); }
+Ref path_pattern_edges(const PathPattern& p) { return patterns_to_list(p.edges, ClassId::EdgePattern); }
 
 // add_node / add_edge: the receiver is held exclusively before the argument
 // is converted; a copy of the argument's value is appended, and a copy of the
@@ -573,8 +543,8 @@ PyMethodDef path_pattern_methods[] = {
 };
 
 PyGetSetDef path_pattern_getsets[] = {
-    {"nodes", path_pattern_get_nodes, nullptr, "", nullptr},
-    {"edges", path_pattern_get_edges, nullptr, "", nullptr},
+    {"nodes", object_getter<PathPattern, path_pattern_nodes>, nullptr, "", nullptr},
+    {"edges", object_getter<PathPattern, path_pattern_edges>, nullptr, "", nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 

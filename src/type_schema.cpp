@@ -6,6 +6,7 @@
 #include "binding/args.h"
 #include "binding/calls.h"
 #include "binding/convert.h"
+#include "binding/members.h"
 #include "types.h"
 
 namespace velmora {
@@ -20,13 +21,6 @@ PyObject* type_schema_new(PyTypeObject* cls, PyObject* args, PyObject* kwargs) {
     ParsedArgs a = parse_tuple(calls::kTypeSchemaNew, args, kwargs);
     std::string pattern = arg("pattern", to_text, a[0]);
     return wrap_new(cls, TypeSchema{std::move(pattern)}).release();
-  });
-}
-
-PyObject* type_schema_get_pattern(PyObject* self, void*) {
-  return frame<PyObject*>(nullptr, [&] {
-    auto hold = hold_shared<TypeSchema>(self);
-    return make_str(schema_of(self).pattern).release();
   });
 }
 
@@ -60,12 +54,7 @@ PyObject* type_schema_capture(PyObject* self, PyObject* const* args, Py_ssize_t 
 }
 
 // str and repr: TypeSchema("<text>"), the text unescaped.
-PyObject* type_schema_repr(PyObject* self) {
-  return frame<PyObject*>(nullptr, [&] {
-    auto hold = hold_shared<TypeSchema>(self);
-    return make_str("TypeSchema(\"" + schema_of(self).pattern + "\")").release();
-  });
-}
+std::string type_schema_repr(const TypeSchema& t) { return "TypeSchema(\"" + t.pattern + "\")"; }
 
 PyMethodDef type_schema_methods[] = {
     {"matches", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(type_schema_matches)),
@@ -88,14 +77,14 @@ PyMethodDef type_schema_methods[] = {
 };
 
 PyGetSetDef type_schema_getsets[] = {
-    {"pattern", type_schema_get_pattern, nullptr, "", nullptr},
+    {"pattern", text_field_get<TypeSchema, &TypeSchema::pattern>, nullptr, "", nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
 PyType_Slot type_schema_slots[] = {
     {Py_tp_new, reinterpret_cast<void*>(type_schema_new)},
-    {Py_tp_str, reinterpret_cast<void*>(type_schema_repr)},
-    {Py_tp_repr, reinterpret_cast<void*>(type_schema_repr)},
+    {Py_tp_str, reinterpret_cast<void*>(text_slot<TypeSchema, type_schema_repr>)},
+    {Py_tp_repr, reinterpret_cast<void*>(text_slot<TypeSchema, type_schema_repr>)},
     {0, nullptr},
 };
 

@@ -5,6 +5,7 @@
 
 #include <Python.h>
 
+#include <optional>
 #include <string>
 
 #include "binding/classes.h"
@@ -27,6 +28,26 @@ PyObject* text_slot(PyObject* self) {
 template <class T, std::string (*Show)(const T&)>
 PyObject* text_method(PyObject* self, PyObject*) {
   return text_slot<T, Show>(self);
+}
+
+// A getter that hands out a Python object made from (or held by) the value.
+template <class T, Ref (*Make)(const T&)>
+PyObject* object_getter(PyObject* self, void*) {
+  return frame<PyObject*>(nullptr, [&] {
+    auto hold = hold_shared<T>(self);
+    return Make(as_instance<T>(self)->value).release();
+  });
+}
+
+// The getter of a stored optional text field: a str, or None.
+template <class T, std::optional<std::string> T::*Field>
+PyObject* opt_text_field_get(PyObject* self, void*) {
+  return frame<PyObject*>(nullptr, [&]() -> PyObject* {
+    auto hold = hold_shared<T>(self);
+    const auto& text = as_instance<T>(self)->value.*Field;
+    if (!text) Py_RETURN_NONE;
+    return make_str(*text).release();
+  });
 }
 
 // The getter of a stored text field.
