@@ -47,16 +47,17 @@ std::optional<Digest> parse_uid(std::string_view text) {
 }
 
 // The properties setter shared by Node and Edge: deletion refused, then the
-// value must be a dict, then the exclusive hold, then the swap. The old dict
-// is released after the hold ends, since releasing it may run Python code
-// that comes back to this object.
+// value must be a dict, then the exclusive hold, under which the new dict is
+// stored and the old one released. Releasing it may run Python code (a
+// value's __del__); code that comes back to this object meanwhile meets the
+// exclusive hold, and the field already refers to the new dict.
 template <class T>
 int set_properties(PyObject* self, PyObject* value) {
   if (value == nullptr) raise(PyExc_AttributeError, msg::kCantDeleteAttribute);
   PyObject* dict = arg("properties", to_dict, value);
-  Ref old;
   auto hold = hold_exclusive<T>(self);
-  old = std::exchange(as_instance<T>(self)->value.properties, Ref::borrow(dict));
+  Ref old = std::exchange(as_instance<T>(self)->value.properties, Ref::borrow(dict));
+  old.reset();
   return 0;
 }
 

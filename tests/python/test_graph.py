@@ -300,27 +300,61 @@ def test_properties_setter_refusals_keep_the_old_dict(make, action, exc, message
     assert obj.properties is old
 
 
+def _typed_match_of(obj):
+    g = Graph()
+    g.nodes["k"] = obj
+    return g.query().match(node="n", type=A).return_("n")
+
+
 @pytest.mark.parametrize("make", [lambda d: Node(A, d), lambda d: Edge(T, NA, NB, d)], ids=["node", "edge"])
-def test_setter_releases_the_old_dict_after_its_hold(make):
-    # Dropping the old dict runs __del__, which reads and sets the very same
-    # object: the setter's exclusive hold must be over by then.
+@pytest.mark.parametrize("reenter, message", [
+    (lambda o: o.properties, "Already mutably borrowed"),
+    (lambda o: str(o), "Already mutably borrowed"),
+    (lambda o: o.uid(), "Already mutably borrowed"),
+    (lambda o: setattr(o, "properties", {"from": "del"}), "Already borrowed"),
+], ids=["get", "str", "uid", "set"])
+def test_old_dict_is_released_under_the_exclusive_hold(make, reenter, message):
+    # Dropping the old dict runs __del__, which comes back to the very same
+    # object while the setter still holds it exclusively.
     seen = []
 
     class Probe:
         def __del__(self):
             try:
-                seen.append(obj.properties)
-                obj.properties = {"from": "del"}
-                seen.append(obj.properties)
+                seen.append(reenter(obj))
             except BaseException as e:  # noqa: BLE001 - recorded for the assertion
                 seen.append(e)
 
     obj = make({"probe": Probe()})
     new = {}
     obj.properties = new
-    assert seen[0] is new
-    assert seen[1] == {"from": "del"}
-    assert obj.properties is seen[1]
+    assert len(seen) == 1
+    assert type(seen[0]) is RuntimeError and str(seen[0]) == message
+    assert obj.properties is new
+    # The hold is over once the setter returns.
+    obj.properties = {}
+
+
+@pytest.mark.parametrize("use", [
+    lambda n: Edge(T, n, NB),
+    lambda n: Edge(T, NA, n),
+    *([_typed_match_of] if hasattr(Graph, "query") else []),
+], ids=["edge-start", "edge-end", *(["typed-match"] if hasattr(Graph, "query") else [])])
+def test_node_held_by_its_setter_cannot_be_copied(use):
+    seen = []
+
+    class Probe:
+        def __del__(self):
+            try:
+                seen.append(use(node))
+            except BaseException as e:  # noqa: BLE001 - recorded for the assertion
+                seen.append(e)
+
+    node = Node(A, {"probe": Probe()})
+    node.properties = {}
+    assert len(seen) == 1
+    assert type(seen[0]) is RuntimeError and str(seen[0]) == "Already mutably borrowed"
+    assert use(node)
 
 
 def test_properties_setter_reference_counts():
