@@ -504,24 +504,131 @@ def test_typed_match_skips_keys_not_found_under_their_text():
     assert [n.properties["id"] for n in typed_match(g, A)] == ["plain"]
 
 
+def typed_merge(graph, t):
+    return [row["n"] for row in graph.query().merge(node="n", type=t).return_("n")]
+
+
 @needs_query
 @pytest.mark.parametrize("fill, exc, message", [
     (lambda d: d.__setitem__("k", 5), TypeError, "'int' object cannot be cast as 'Node'"),
     (lambda d: d.__setitem__(5, Node(A)), TypeError, "'int' object cannot be cast as 'str'"),
+    # the key of an entry is checked before its value
+    (lambda d: d.__setitem__(5, 5), TypeError, "'int' object cannot be cast as 'str'"),
+    # the first bad entry in dictionary order decides
+    (lambda d: d.update({"k": 5, 6: Node(A)}), TypeError, "'int' object cannot be cast as 'Node'"),
+    (lambda d: d.update({6: Node(A), "k": 5}), TypeError, "'int' object cannot be cast as 'str'"),
     (lambda d: d.__setitem__("\udc80", Node(A)), UnicodeEncodeError, None),
     (lambda d: d.__setitem__(EqRaises("k"), Node(A)), ValueError, "no comparing"),
-], ids=["value", "key", "surrogate", "raising-look-up"])
+], ids=["value", "key", "key-and-value", "value-then-key", "key-then-value", "surrogate", "raising-look-up"])
 @pytest.mark.parametrize("asked", [A, B], ids=["same-type", "other-type"])
-def test_typed_match_failures(fill, exc, message, asked):
+@pytest.mark.parametrize("run", [typed_match, typed_merge], ids=["match", "merge"])
+def test_typed_match_failures(fill, exc, message, asked, run):
     g = Graph()
     g.nodes["first"] = Node(A)
     fill(g.nodes)
     g.nodes["last"] = Node(B)
+    before = list(g.nodes.items())
     if exc is ValueError and asked is B:
         # The look-up runs for the asked type's keys only.
-        assert len(typed_match(g, asked)) == 1
+        assert len(run(g, asked)) == 1
         return
     with pytest.raises(exc) as info:
-        typed_match(g, asked)
+        run(g, asked)
+    assert type(info.value) is exc
     if message is not None:
         assert str(info.value) == message
+    # A failed look-up changes nothing: a merge creates no node.
+    assert list(g.nodes.items()) == before
+
+
+class Hostile(str):
+    """A key whose comparison during the look-up of its text runs `action`."""
+
+    __hash__ = str.__hash__
+    action = None
+
+    def __eq__(self, other):
+        action, type(self).action = type(self).action, None
+        if action is not None:
+            action()
+        return str.__eq__(self, other)
+
+
+@needs_query
+@pytest.mark.parametrize("action, expected, seen_expected", [
+    (lambda g, q, seen: g.nodes.pop("y"), ["x", "z"], []),
+    (lambda g, q, seen: g.nodes.clear(), [], []),
+    # entries added meanwhile are not looked up: the walk is over
+    (lambda g, q, seen: g.nodes.update({f"new{i}": Node(A, {"id": i}) for i in range(20)}), ["x", "y", "z"], []),
+    # looked up by key alone: a node of another type under "y" is found,
+    # and then refused by the pattern's own type test
+    (lambda g, q, seen: g.nodes.__setitem__("y", Node(B, {"id": "yB"})), ["x", "z"], []),
+    (lambda g, q, seen: g.nodes.__setitem__("y", Node(A, {"id": "yA"})), ["x", "yA", "z"], []),
+    (lambda g, q, seen: g.nodes.__setitem__("y", 5), TypeError("'int' object cannot be cast as 'Node'"), []),
+    (lambda g, q, seen: g.nodes.__setitem__("z", "zz"), TypeError("'str' object cannot be cast as 'Node'"), []),
+    # the query is held exclusively; the graph object is not held at all
+    (lambda g, q, seen: seen.append(_raised(lambda: q.return_("n"))), ["x", "y", "z"],
+     ["RuntimeError: Already borrowed"]),
+    (lambda g, q, seen: seen.append((str(g), len(g.nodes))), ["x", "y", "z"], [("Graph(4 nodes, 0 edges)", 4)]),
+], ids=["remove-later", "clear", "grow", "other-type", "same-type", "non-node", "non-node-last",
+        "reenter-query", "read-graph"])
+def test_typed_match_while_a_key_comparison_changes_the_graph(action, expected, seen_expected):
+    g = Graph()
+    q = g.query().match(node="n", type=A)
+    seen = []
+    g.nodes[Hostile("x")] = Node(A, {"id": "x"})
+    g.nodes["b"] = Node(B, {"id": "b"})
+    g.nodes["y"] = Node(A, {"id": "y"})
+    g.nodes["z"] = Node(A, {"id": "z"})
+    Hostile.action = lambda: action(g, q, seen)
+    if isinstance(expected, Exception):
+        with pytest.raises(type(expected)) as info:
+            q.return_("n")
+        assert str(info.value) == str(expected)
+    else:
+        assert [row["n"].properties["id"] for row in q.return_("n")] == expected
+    assert Hostile.action is None
+    assert seen == seen_expected
+
+
+def _raised(call):
+    try:
+        call()
+    except Exception as e:  # noqa: BLE001 - recorded for the assertion
+        return f"{type(e).__name__}: {e}"
+    return None
+
+
+@needs_query
+def test_typed_match_never_hashes_or_compares_a_key_it_does_not_find():
+    class CountingHash(str):
+        calls = 0
+
+        def __hash__(self):
+            type(self).calls += 1
+            return str.__hash__(self)
+
+        __eq__ = str.__eq__
+
+    class Unreachable(str):
+        def __hash__(self):
+            return 1
+
+        def __eq__(self, other):
+            raise AssertionError("compared")
+
+    g = Graph()
+    g.nodes[CountingHash("t")] = Node(A, {"id": "t"})
+    g.nodes[Unreachable("u")] = Node(A, {"id": "u"})
+    calls = CountingHash.calls
+    assert [n.properties["id"] for n in typed_match(g, A)] == ["t"]
+    assert CountingHash.calls == calls
+
+
+@needs_query
+def test_a_query_sees_nodes_stored_after_it_was_made():
+    g = Graph()
+    q = g.query()
+    n = Node(A, {"id": 1})
+    g.nodes[n.uid()] = n
+    assert [row["n"].properties for row in q.match(node="n", type=A).return_("n")] == [n.properties]
