@@ -197,6 +197,23 @@ def test_edge_scan_uses_the_edges_own_nodes(g):
     assert len(g.nodes) == 0
 
 
+def test_failed_edge_scan_binds_nothing(g, linked):
+    a, b, c = linked
+    # The set runs before the match, on the start nodes the previous run bound.
+    marks = {"mark": 1}
+    q = g.query().set("x", marks).match("(x)-[e]->(y)")
+    q.execute()
+    # Without ab a finished scan would bind x to b and c only.
+    del g.edges[next(iter(g.edges))]
+    g.edges["bad"] = 0
+    for mark in (2, 3):
+        marks["mark"] = mark
+        with pytest.raises(TypeError, match="cannot be cast as 'Edge'"):
+            q.execute()
+    # The failed scans left x bound to a, b and c.
+    assert [n.properties["mark"] for n in linked] == [3, 3, 3]
+
+
 def test_unhandled_shapes_keep_bindings(g, linked):
     q = g.query().match(node="a", type_schema="$A$").match(node="e", type_schema="$B$")
     for text in ("(a)-[e]->(b)-[f]->(c)", "(a)(b)", "(a)<-[e]-(b)-[f]-(c)"):
@@ -317,6 +334,44 @@ def test_delete_of_missing_node_is_quiet_and_keeps_edges(g, linked):
     assert b.uid() not in g.nodes
 
 
+class CollidingKey:
+    """A graph key that shares the hash of a uid and whose comparison raises."""
+
+    def __init__(self, uid, exc):
+        self.hash, self.exc = hash(uid), exc
+
+    def __hash__(self):
+        return self.hash
+
+    def __eq__(self, other):
+        raise self.exc
+
+
+@pytest.mark.parametrize("exc, ends_run", [
+    (ValueError("compared"), False),   # an ordinary removal error is dropped
+    (KeyboardInterrupt(), True),       # one that is not an Exception ends the run
+])
+def test_delete_removal_errors(g, linked, exc, ends_run):
+    a, b, c = linked
+    q = g.query().match(node="n", type_schema="$A$").match(node="m", type_schema="$B$")
+    q.delete("n", "m")
+    q.create(node="after", type=Person)
+    q.execute()  # binds a and b and removes them
+    # a comes back under a key whose comparison with a's uid raises.
+    g.nodes[CollidingKey(a.uid(), exc)] = a
+    g.nodes[b.uid()] = b
+    del g.nodes[Node(Person).uid()]
+    if ends_run:
+        with pytest.raises(KeyboardInterrupt):
+            q.return_count()
+    else:
+        assert q.return_count() == 1
+        assert sys.exc_info() == (None, None, None)
+    # The removal of b and the create come after the failed removal of a.
+    assert (b.uid() in g.nodes) is ends_run
+    assert (Node(Person).uid() in g.nodes) is not ends_run
+
+
 # ---- merge -----------------------------------------------------------------
 
 
@@ -339,7 +394,8 @@ def test_merge_with_other_property_values_replaces(g, people):
     assert g.nodes["alice"].properties["name"] == "alice"
 
 
-def test_merge_stops_at_the_first_match(g):
+@pytest.mark.parametrize("typed", [False, True])
+def test_merge_stops_at_the_first_match(g, typed):
     class Never:
         def __eq__(self, other):
             raise AssertionError("compared")
@@ -348,9 +404,10 @@ def test_merge_stops_at_the_first_match(g):
 
     store(g, Node(Thing, {"k": 1}))
     g.nodes["second"] = Node(Thing, {"k": Never()})
-    q = g.query().merge(node="n", properties={"k": 1})
+    q = g.query().merge(node="n", properties={"k": 1}, **({"type": Thing} if typed else {}))
     assert q.return_count() == 1
     assert q.return_count() == 2
+    assert len(g.nodes) == 2
 
 
 def test_untyped_merge_without_match_does_nothing(g, people):
@@ -380,6 +437,14 @@ def test_edge_merge(g, linked):
     r = g.query().match(node="s", type_schema="$B$").match(node="t", type_schema="$A$")
     r.merge(edge="e", start="s", end="t")
     assert r.return_("e") == [] and len(g.edges) == 3
+
+
+def test_edge_merge_compares_end_nodes_by_uid(g, linked):
+    # The edge's own ends are other objects, of the types of the bound nodes.
+    link(g, "other", Node(Variable("C"), {"name": "x"}), Node(Variable("B")), likes)
+    q = g.query().match(node="s", type_schema="$C$").match(node="t", type_schema="$B$")
+    q.merge(edge="e", start="s", end="t")
+    assert [r["e"].term.name for r in q.return_("e")] == ["other"]
 
 
 @pytest.mark.parametrize("setup", [
