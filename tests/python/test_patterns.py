@@ -5,8 +5,8 @@ import sys
 
 import pytest
 
-from velmora import (Application, EdgePattern, Node, NodePattern, PathPattern, Term, TypeSchema,
-                     Variable)
+from velmora import (Application, EdgePattern, Graph, Node, NodePattern, PathPattern, Term,
+                     TypeSchema, Variable)
 
 A, B = Variable("A"), Variable("B")
 
@@ -203,6 +203,164 @@ def test_the_dict_is_copied_but_not_kept():
     assert sys.getrefcount(d) == base
     d.clear()
     del p
+
+
+# --- testing nodes against a node pattern (reached through a query match) --------
+
+class Missing(dict):
+    """A dict subclass whose lookup methods invent values: only own entries count."""
+
+    def __getitem__(self, key):
+        return 1
+
+    def __missing__(self, key):
+        return 1
+
+    def __contains__(self, key):
+        return True
+
+    def get(self, key, default=None):
+        return 1
+
+
+class RaisingKey(str):
+    """A key with the hash of its text whose comparison raises during a lookup."""
+
+    def __hash__(self):
+        return hash(str(self))
+
+    def __eq__(self, other):
+        raise RuntimeError("key comparison")
+
+
+@pytest.fixture
+def typed_graph():
+    """Nodes of the types A, B and (A -> B), keyed by name rather than uid."""
+    g = Graph()
+    g.nodes["a"] = Node(A, {"k": 1, "name": "a"})
+    g.nodes["b"] = Node(B, {"k": True, "name": "b"})
+    g.nodes["ab"] = Node(Application(A, B), {"k": 1.0, "name": "ab"})
+    g.nodes["own"] = Node(Variable("C"), Missing(name="own"))
+    g.nodes["raising"] = Node(Variable("D"), {RaisingKey("k"): 1, "name": "raising"})
+    g.nodes["nul"] = Node(Variable("E"), {"k\0é": 1, "name": "nul"})
+    return g
+
+
+def matched(g, **kwargs):
+    return [dict.get(row["n"].properties, "name") for row in g.query().match(node="n", **kwargs).return_("n")]
+
+
+EVERY = ["a", "b", "ab", "own", "raising", "nul"]
+
+
+@pytest.mark.parametrize("kwargs, expected", [
+    ({}, EVERY),
+    ({"type": A}, ["a"]),
+    ({"type": Application(A, B)}, ["ab"]),
+    ({"type_schema": "$A -> B$"}, ["ab"]),
+    ({"type_schema": TypeSchema("$B$")}, ["b"]),
+    # type and schema must both hold
+    ({"type": A, "type_schema": "$B$"}, []),
+    ({"type": B, "type_schema": "$B$"}, ["b"]),
+    # a schema argument of the wrong kind is no schema at all
+    ({"type_schema": 5}, EVERY),
+    ({"type_schema": Node(A)}, EVERY),
+    ({"type_schema": b"$A$"}, EVERY),
+    ({"type_schema": "\ud800"}, EVERY),
+    # values compare with ==: 1 == 1.0 == True
+    ({"properties": {"k": 1}}, ["a", "b", "ab"]),
+    ({"properties": {"k": 1.0, "name": "ab"}}, ["ab"]),
+    ({"properties": {"k": 2}}, []),
+    # a missing key fails; a dict subclass's own methods are not consulted,
+    # and a lookup that raises fails quietly
+    ({"properties": {"absent": 1}}, []),
+    ({"properties": {"k\0é": 1}}, ["nul"]),
+])
+def test_node_match(typed_graph, kwargs, expected):
+    assert matched(typed_graph, **kwargs) == expected
+
+
+def test_node_value_is_on_the_left_of_the_comparison():
+    seen = []
+
+    class Probe:
+        def __init__(self, name):
+            self.name = name
+
+        def __eq__(self, other):
+            seen.append(self.name)
+            return NotImplemented
+
+        __hash__ = None
+
+    g = Graph()
+    g.nodes["n"] = Node(A, {"k": Probe("node"), "name": "n"})
+    assert matched(g, properties={"k": Probe("pattern")}) == []
+    # the node's value is asked first, then the reflected comparison
+    assert seen == ["node", "pattern"]
+
+
+class Boom(Exception):
+    pass
+
+
+class RaisingEq:
+    def __eq__(self, other):
+        raise Boom("eq")
+
+    __hash__ = None
+
+
+class RaisingBool:
+    def __bool__(self):
+        raise Boom("bool")
+
+
+class FalsyResult:
+    def __eq__(self, other):
+        return RaisingBool()
+
+    __hash__ = None
+
+
+@pytest.mark.parametrize("node_value, pattern_value", [
+    (1, RaisingEq()),
+    (RaisingEq(), 1),
+    (FalsyResult(), 1),
+])
+def test_comparison_errors_end_the_match(node_value, pattern_value):
+    g = Graph()
+    g.nodes["n"] = Node(A, {"k": node_value})
+    with pytest.raises(Boom):
+        g.query().match(node="n", properties={"k": pattern_value}).return_("n")
+
+
+def test_the_node_dict_is_read_again_for_each_property():
+    d = {}
+
+    class Clears:
+        def __eq__(self, other):
+            d.clear()
+            return True
+
+        __hash__ = None
+
+    d.update(a=Clears(), b=Clears(), name="n")
+    g = Graph()
+    g.nodes["n"] = Node(A, d)
+    # whichever key comes first, its comparison empties the dict and the
+    # lookup of the other key then finds nothing
+    assert g.query().match(node="n", properties={"a": 1, "b": 1}).return_count() == 0
+
+
+def test_a_shared_property_value_changes_what_the_pattern_requires():
+    wanted = [1]
+    g = Graph()
+    g.nodes["n"] = Node(A, {"k": [1, 2], "name": "n"})
+    q = g.query().match(node="n", properties={"k": wanted})
+    assert q.return_count() == 0
+    wanted.append(2)
+    assert q.return_count() == 1
 
 
 # --- parsing ----------------------------------------------------------------------
