@@ -1,9 +1,11 @@
 """Term: construction, application under the typing rule, uids, forms, equality."""
 
 import hashlib
+import struct
 
 import pytest
 
+from test_types import EqualToAll, FailingEq, siphash13
 from velmora import Application, Term, Variable
 
 A, B, C = Variable("A"), Variable("B"), Variable("C")
@@ -102,6 +104,32 @@ def test_equality(left, right, equal):
     assert (left != right) is (not equal)
 
 
+def type_stream(t):
+    if isinstance(t, Variable):
+        return struct.pack("<Q", 0) + t.name.encode() + b"\xff" + bytes(8)
+    return struct.pack("<Q", 1) + type_stream(t.left) + type_stream(t.right) + bytes(8)
+
+
+@pytest.mark.parametrize("name, ty", [
+    ("x", A),
+    ("", A),
+    ("fÄ" * 5, Application(A, B)),
+    ("g", Application(Application(A, B), Application(C, Variable("")))),
+])
+def test_hash_stream(name, ty):
+    # name, 0xFF, then the type's kind word and value stream.
+    assert hash(Term(name, ty)) == siphash13(name.encode() + b"\xff" + type_stream(ty))
+
+
+def test_not_equal_goes_through_equal():
+    t = Term("x", A)
+    assert (t != EqualToAll()) is False
+    with pytest.raises(ZeroDivisionError):
+        t != FailingEq()
+    assert t.__eq__(A) is NotImplemented
+    assert t.__lt__(t) is NotImplemented
+
+
 def test_ordering_unsupported():
     with pytest.raises(TypeError):
         Term("x", A) < Term("y", A)
@@ -142,3 +170,25 @@ def test_signatures():
     assert Term.uid.__text_signature__ == "($self)"
     assert Term.name.__doc__ == ""
     assert "Variable or an Application" in Term.type.__doc__
+
+
+@pytest.mark.parametrize("left_deep", [True, False], ids=["left-deep", "right-deep"])
+def test_million_deep_types(left_deep):
+    def chain():
+        t = A
+        for _ in range(1_000_000):
+            t = Application(t, A) if left_deep else Application(A, t)
+        return t
+
+    deep, again = chain(), chain()
+    t = Term("t", deep)
+    assert t == Term("t", again) and hash(t) == hash(Term("t", again))
+    assert t.uid() == Term("t", again).uid()
+    assert str(t) == "t:" + str(deep)
+    assert t.type == deep
+    # Applying a term whose input type is deep compares it in full.
+    f = Term("f", Application(deep, B))
+    assert str(f(Term("x", again))) == "(f x):B"
+    with pytest.raises(TypeError, match=r"^Type mismatch: expected \("):
+        f(Term("y", Application(A, deep)))
+    del deep, again, t, f

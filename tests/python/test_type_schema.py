@@ -38,6 +38,108 @@ def test_matches_and_capture(schema, ty, matches, captures):
     assert s.capture(type=ty) == captures
 
 
+D = Variable("D")
+ABC = Application(AB, C)
+A_BC = Application(A, Application(B, C))
+EMPTY = Variable("")
+
+
+# Every row: the schema text, the type, the match result and the captures of
+# `capture` (name -> display form of the captured type).
+@pytest.mark.parametrize("schema, ty, matches, captures", [
+    ("$*$", A, True, {}),
+    ("$*$", ABC, True, {}),
+    ("  \t$*$\t ", AB, True, {}),
+    ("$A$", A, True, {}),
+    ("$A$", AB, False, {}),
+    ("$ A $", A, False, {}),
+    ("$ A $", Variable(" A "), True, {}),
+    ("A", A, True, {}),
+    ("*", A, False, {}),
+    ("*", Variable("*"), True, {}),
+    ("", EMPTY, True, {}),
+    ("$$", EMPTY, True, {}),
+    ("", A, False, {}),
+    ("$A:B$", Variable("$A:B$"), True, {}),
+    ("$A:B$", Variable("A:B"), False, {}),
+    ("$A -> B$", AB, True, {}),
+    ("A -> B", AB, True, {}),
+    ("$A->B$", AB, True, {}),
+    ("$A -> B$", A, False, {}),
+    ("$* -> *$", AB, True, {}),
+    ("$* -> *$", ABC, True, {}),
+    ("$(x:*)$", AB, True, {"x": "(A -> B)"}),
+    ("$( x : A )$", A, True, {"x": "A"}),
+    ("$(x)$", A, False, {}),
+    ("$(:A)$", A, True, {"": "A"}),
+    ("$(x:A -> B)$", AB, True, {"x": "(A -> B)"}),
+    ("$(x:*) -> B$", AB, True, {"x": "A"}),
+    ("(x:*) -> B", AB, True, {"x": "A"}),
+    ("$A -> (y:*)$", AB, True, {"y": "B"}),
+    ("A -> (y:*)", AB, True, {"y": "B"}),
+    ("$(x:*) -> (y:*) $", AB, True, {"x": "A", "y": "B"}),
+    ("$(x:*) -> (y:*)$", AB, False, {}),
+    ("(x:*) -> (y:*)", AB, False, {}),
+    ("$(x:*) -> $(y:*)$", AB, False, {}),
+    (" $ (x:*) -> (x:*) $ ", AB, True, {"x": "B"}),
+    ("$(f:A -> B) -> C$", ABC, True, {"f": "(A -> B)"}),
+    ("(A -> B) -> C", ABC, False, {}),
+    ("A -> B -> C", A_BC, True, {}),
+    ("A -> B -> C", ABC, False, {}),
+    ("A -> (B -> C)", A_BC, False, {}),
+    ("$A -> (q:B -> C)$", A_BC, True, {"q": "(B -> C)"}),
+    ("(A -> B) -> (C -> D)", Application(AB, Application(C, D)), False, {}),
+    ("$(A -> B)$", AB, False, {}),
+    ("$(t:(u:*))$", A, True, {"u": "A", "t": "A"}),
+    ("$(f:(x:*) -> B)$", AB, True, {"x": "A", "f": "(A -> B)"}),
+    ("$(x:*) ->$", AB, False, {}),
+    ("A - > B", AB, False, {}),
+    ("Ä -> B", Application(Variable("Ä"), B), True, {}),
+    ("$Ä$", Variable("Ä"), True, {}),
+    # One pair of outer parentheses is removed, whether or not they pair up.
+    ("(A -> B)", AB, True, {}),
+    ("(A) -> (B)", AB, False, {}),
+    # "->" without a depth-0 arrow: the function-type case fails, no literal name.
+    ("x)->(y", Variable("x)->(y"), False, {}),
+    # Parentheses or colons without an arrow, not a group: a literal name.
+    ("$(A$", Variable("$(A$"), True, {}),
+    ("$(A$", Variable("(A"), False, {}),
+    ("()", Variable("()"), True, {}),
+    # Two groups of one name: the later one wins.
+    ("$(x:(x:*) -> B)$", AB, True, {"x": "(A -> B)"}),
+    # A lone "$" is compared as a literal name.
+    (" $ ", Variable("$"), True, {}),
+    ("$", EMPTY, False, {}),
+    ("$", AB, False, {}),
+])
+def test_schema_table(schema, ty, matches, captures):
+    s = TypeSchema(schema)
+    assert s.matches(ty) is matches
+    assert {name: str(t) for name, t in s.capture(ty).items()} == captures
+
+
+WHITE_SPACE = [chr(c) for c in (*range(0x09, 0x0E), 0x20, 0x85, 0xA0, 0x1680, *range(0x2000, 0x200B),
+                                0x2028, 0x2029, 0x202F, 0x205F, 0x3000)]
+# Blank-looking or separator characters that are not White_Space.
+NOT_WHITE_SPACE = ["\u200b", "\u180e", "\ufeff", "\x1c", "\x1f", "\u2060"]
+
+
+@pytest.mark.parametrize("w", WHITE_SPACE, ids=lambda w: f"U+{ord(w):04X}")
+def test_white_space_is_trimmed(w):
+    assert TypeSchema(w + w + "$A$" + w).matches(A)
+    assert TypeSchema("A" + w + "->" + w + "B" + w).matches(AB)
+    assert TypeSchema(f"$({w}x{w}:{w}A{w})$").capture(A) == {"x": A}
+    # Inside "$...$" nothing is trimmed.
+    assert not TypeSchema(f"${w}A$").matches(A)
+
+
+@pytest.mark.parametrize("c", NOT_WHITE_SPACE, ids=lambda c: f"U+{ord(c):04X}")
+def test_other_characters_are_not_trimmed(c):
+    assert not TypeSchema(c + "A").matches(A)
+    assert TypeSchema(c + "A").matches(Variable(c + "A"))
+    assert TypeSchema(f"$({c}x:A)$").capture(A) == {c + "x": A}
+
+
 def test_capture_gives_new_objects_on_every_call():
     s = TypeSchema("$(x:*) -> (y:*) $")
     first, second = s.capture(AB), s.capture(AB)
@@ -129,3 +231,23 @@ def test_long_chain_and_deep_groups():
     assert TypeSchema(" -> ".join(["A"] * (n + 1))).matches(ty)
     deep = "$" + "(x:" * n + "*" + ")" * n + "$"
     assert TypeSchema(deep).capture(AB) == {"x": AB}
+
+
+def _chain(n, left_deep):
+    ty = A
+    for _ in range(n):
+        ty = Application(ty, B) if left_deep else Application(A, ty)
+    return ty
+
+
+@pytest.mark.parametrize("left_deep", [True, False], ids=["left-deep", "right-deep"])
+def test_million_deep_types(left_deep):
+    ty = _chain(1_000_000, left_deep)
+    assert TypeSchema("$*$").matches(ty)
+    assert TypeSchema("$* -> *$").matches(ty)
+    assert not TypeSchema("$A$").matches(ty)
+    got = TypeSchema("$(f:*) -> (g:*) $").capture(ty)
+    assert got["f"] == ty.left and got["g"] == ty.right
+    whole = TypeSchema("$(t:*)$").capture(ty)["t"]
+    assert whole == ty and whole is not ty
+    del ty, got, whole

@@ -105,6 +105,62 @@ def test_equality(left, right, equal):
         assert hash(left) == hash(right)
 
 
+@pytest.mark.parametrize("length", [1, 6, 7, 8, 9, 15, 16, 17, 64])
+def test_hash_streams_of_long_names(length):
+    name = ("xÄy" * length)[:length]
+    assert hash(Variable(name)) == siphash13(name.encode() + b"\xff")
+    app = Application(Variable(name), Application(A, Variable(name)))
+    inner = struct.pack("<Q", 1) + var_stream("A") + var_stream(name) + Z8
+    assert hash(app) == siphash13(var_stream(name) + inner)
+
+
+class EqualToAll:
+    """Answers == with True; its != is never asked by the module's classes."""
+
+    def __eq__(self, other):
+        return True
+
+    def __ne__(self, other):
+        raise AssertionError("__ne__ must not be called")
+
+    __hash__ = object.__hash__
+
+
+class FailingEq:
+    def __eq__(self, other):
+        raise ZeroDivisionError("eq")
+
+    __hash__ = object.__hash__
+
+
+class Untruthy:
+    def __bool__(self):
+        raise ZeroDivisionError("bool")
+
+
+class EqGivesUntruthy:
+    def __eq__(self, other):
+        return Untruthy()
+
+    __hash__ = object.__hash__
+
+
+@pytest.mark.parametrize("obj", [Variable("A"), Application(A, B)], ids=["Variable", "Application"])
+def test_not_equal_goes_through_equal(obj):
+    # != is the negation of the interpreter's ==, with the reflected __eq__.
+    assert (obj != EqualToAll()) is False
+    assert (obj == EqualToAll()) is True
+    with pytest.raises(ZeroDivisionError, match="^eq$"):
+        obj != FailingEq()
+    with pytest.raises(ZeroDivisionError, match="^bool$"):
+        obj != EqGivesUntruthy()
+    assert obj.__eq__(5) is NotImplemented
+    assert obj.__eq__(Variable("A") if isinstance(obj, Application) else Application(A, A)) is NotImplemented
+    assert obj.__ne__(5) is True
+    for name in ("__lt__", "__le__", "__gt__", "__ge__"):
+        assert getattr(obj, name)(obj) is NotImplemented
+
+
 @pytest.mark.parametrize("op", ["<", "<=", ">", ">="])
 def test_orderings_are_unsupported(op):
     with pytest.raises(TypeError):
@@ -204,3 +260,24 @@ def test_million_deep_nesting():
     assert t != u
     assert repr(u).startswith("Application(A, (A -> (A")
     del t, u
+
+
+def _chain(n, left_deep, leaf="A"):
+    t = Variable(leaf)
+    for _ in range(n):
+        t = Application(t, A) if left_deep else Application(A, t)
+    return t
+
+
+@pytest.mark.parametrize("left_deep", [True, False], ids=["left-deep", "right-deep"])
+def test_million_deep_separate_copies(left_deep):
+    # Two trees built apart share no node: equality walks them in full.
+    t, u = _chain(1_000_000, left_deep), _chain(1_000_000, left_deep)
+    assert t == u and not (t != u)
+    assert hash(t) == hash(u)
+    assert t.uid() == u.uid()
+    assert str(t) == str(u) and repr(t) == repr(u)
+    assert t != _chain(1_000_000, left_deep, leaf="Z")
+    side = t.left if left_deep else t.right
+    assert side == (u.left if left_deep else u.right)
+    del t, u, side
