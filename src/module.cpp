@@ -60,10 +60,10 @@ PyObject* g_module = nullptr;  // strong reference, kept for the life of the pro
 void add_class(PyObject* module, const ClassDesc& d) {
   PyTypeObject* type = make_type_object(d.id);
   if (type == nullptr) {
-    PyObject* cause = PyErr_GetRaisedException();
+    Ref cause = Ref::steal(PyErr_GetRaisedException());
     Ref text = make_str(std::string(msg::kInitClass) + d.name);
     Ref err = checked(PyObject_CallOneArg(PyExc_RuntimeError, text.get()));
-    PyException_SetCause(err.get(), cause);  // steals `cause`
+    PyException_SetCause(err.get(), cause.release());  // steals the cause
     PyErr_SetRaisedException(err.release());
     throw PyErrSet{};
   }
