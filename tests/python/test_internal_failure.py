@@ -1,10 +1,14 @@
 """Internal failures: the report on stderr, the exception class, and a failure
 resumed after it came back through Python code."""
 
+import os
 import re
+import subprocess
+import sys
 
 import pytest
 
+import velmora
 from velmora import Graph, Node, Variable
 
 
@@ -70,3 +74,60 @@ def test_internal_failure_is_resumed_through_python_code(capfd):
     assert "resumed" in err
     # The Python stack trace of the nested failure is printed.
     assert "Traceback" in err
+
+
+REPORT_SCRIPT = """
+import threading
+import velmora
+from velmora import Graph, Node, Variable
+
+
+class Mutating:
+    def __init__(self, graph):
+        self.graph = graph
+
+    def __eq__(self, other):
+        self.graph.nodes["extra"] = 1
+        return True
+
+    __hash__ = None
+
+
+classes = []
+
+
+def fail():
+    graph = Graph()
+    node = Node(Variable("A"), {"k": Mutating(graph)})
+    graph.nodes[node.uid()] = node
+    try:
+        graph.query().match(node="n", properties={"k": 1}).return_("n")
+    except Exception:
+        raise SystemExit("caught as an Exception")
+    except BaseException as e:
+        classes.append(type(e))
+
+
+fail()
+worker = threading.Thread(target=fail, name="worker")
+worker.start()
+worker.join()
+fail()
+assert len(classes) == 3 and len(set(classes)) == 1, classes
+"""
+
+
+def test_report_format_on_stderr():
+    env = {k: v for k, v in os.environ.items() if k != "VELMORA_BACKTRACE"}
+    env["PYTHONPATH"] = os.path.dirname(velmora.__file__)
+    out = subprocess.run([sys.executable, "-c", REPORT_SCRIPT], capture_output=True, text=True, env=env, cwd="/")
+    assert out.returncode == 0, out.stderr
+    assert out.stdout == ""
+    line = r"thread '{}' failed at src/[\w/]+\.cpp:\d+:\d+:\ndictionary changed size during iteration\n"
+    # An empty line, the thread and source location, the message; the note on
+    # requesting a stack trace only after the first report of the process.
+    pattern = ("\n" + line.format("main") + r"note: [^\n]+\n"
+               # A thread started by Python code carries no native name.
+               + "\n" + line.format("(?:worker|<unnamed>)")
+               + "\n" + line.format("main"))
+    assert re.fullmatch(pattern, out.stderr), out.stderr
