@@ -41,25 +41,20 @@ Type& Type::operator=(Type&& o) noexcept {
 }
 
 // Drops one count; frees every node that thereby becomes unowned, without
-// recursion (a chain a million deep must not exhaust the stack).
+// recursion (a chain a million deep must not exhaust the stack) and without
+// allocating: the nodes waiting to be freed are linked through `next_free`.
 void Type::release(TypeNode* n) noexcept {
   if (n == nullptr || n->rc.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
-  if (n->kind == Kind::Variable) {
-    delete n;
-    return;
-  }
-  std::vector<Node*> pending{n};
-  while (!pending.empty()) {
-    Node* x = pending.back();
-    pending.pop_back();
+  n->next_free = nullptr;
+  TypeNode* pending = n;
+  while (pending != nullptr) {
+    TypeNode* x = pending;
+    pending = x->next_free;
     // Take the children out first so the node's own destructor releases nothing.
-    for (Node* child : {std::exchange(x->left.node_, nullptr), std::exchange(x->right.node_, nullptr)}) {
+    for (TypeNode* child : {std::exchange(x->left.node_, nullptr), std::exchange(x->right.node_, nullptr)}) {
       if (child != nullptr && child->rc.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-        if (child->kind == Kind::Variable) {
-          delete child;
-        } else {
-          pending.push_back(child);
-        }
+        child->next_free = pending;
+        pending = child;
       }
     }
     delete x;

@@ -63,6 +63,7 @@ struct TypeNode {
   std::string name;  // Variable
   Type left;         // Application
   Type right;
+  TypeNode* next_free = nullptr;  // link while the node waits to be freed
 };
 
 inline Type::Type(const Type& o) noexcept : node_(o.node_) {
