@@ -28,8 +28,12 @@ std::string full_name(const CallDesc& d) {
   raise_type_error(m);
 }
 
+// A keyword dictionary may carry keys that are not str (`f(**{1: 2})`
+// reaches a constructor unchecked): such a key names no parameter and is
+// shown by its str() form.
 [[noreturn]] void keyword_error(const CallDesc& d, const char* what, PyObject* name) {
-  Ref text = checked(PyUnicode_FromFormat("%s %s '%U'", full_name(d).c_str(), what, name));
+  Ref text = checked(PyUnicode_Check(name) ? PyUnicode_FromFormat("%s %s '%U'", full_name(d).c_str(), what, name)
+                                           : PyUnicode_FromFormat("%s %s '%S'", full_name(d).c_str(), what, name));
   PyErr_SetObject(PyExc_TypeError, text.get());
   throw PyErrSet{};
 }

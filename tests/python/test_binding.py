@@ -69,3 +69,41 @@ def test_str_subclass_is_text():
         pass
 
     assert Variable(S("A")) == A
+
+
+def _settable():
+    from velmora import Edge, Node
+    t = Term("t", A)
+    n = Node(A)
+    return [
+        (Variable("A"), "name", "B", 3, "argument 'name': 'int' object cannot be cast as 'str'"),
+        (t, "name", "u", None, "argument 'name': 'NoneType' object cannot be cast as 'str'"),
+        (n, "properties", {"k": 1}, [], "argument 'properties': 'list' object cannot be cast as 'dict'"),
+        (Edge(t, n, n), "properties", {}, None, "argument 'properties': 'NoneType' object cannot be cast as 'dict'"),
+    ]
+
+
+@pytest.mark.parametrize("index", range(4))
+def test_setters(index):
+    obj, attr, good, bad, message = _settable()[index]
+    before = getattr(obj, attr)
+    with pytest.raises(AttributeError) as e:
+        delattr(obj, attr)
+    assert str(e.value) == "can't delete attribute"
+    with pytest.raises(TypeError) as e:
+        setattr(obj, attr, bad)
+    assert str(e.value) == message
+    # Failures leave the field as it was and release the hold.
+    assert getattr(obj, attr) == before
+    setattr(obj, attr, good)
+    assert getattr(obj, attr) == good
+
+
+def test_failed_calls_release_the_hold():
+    from velmora import Graph
+    q = Graph().query()
+    for bad in (lambda: q.limit("x"), lambda: q.limit(-1), lambda: q.match(1, 2), lambda: q.delete(detach=None)):
+        with pytest.raises((TypeError, OverflowError)):
+            bad()
+        # An exclusive hold left behind would refuse the next call.
+        q.limit(1)

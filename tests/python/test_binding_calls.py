@@ -149,3 +149,28 @@ def test_keyword_names_of_a_str_subclass_are_matched():
         pass
 
     assert Variable(**{Key("name"): "A"}) == A
+
+
+TUPLE_FORM = [pytest.param(factory, id=full) for full, factory, *_ in DESCRIPTIONS
+              if "__new__" in full or "__call__" in full]
+
+
+@pytest.mark.parametrize("factory", TUPLE_FORM)
+@pytest.mark.parametrize("key, shown", [(1, "1"), ((1, "a"), "(1, 'a')"), (None, "None")])
+def test_keyword_that_is_not_a_str(factory, key, shown):
+    # A keyword dictionary reaches constructors and the call slot without the
+    # interpreter checking its keys: such a key names no parameter.
+    target = factory()
+    full = next(d[0] for d in DESCRIPTIONS if d[1] is factory)
+    with pytest.raises(TypeError) as e:
+        target(**{key: 1})
+    assert str(e.value) == f"{full} got an unexpected keyword argument '{shown}'"
+
+
+def test_keyword_whose_str_form_fails():
+    class Key:
+        def __str__(self):
+            raise KeyError("no text")
+
+    with pytest.raises(KeyError, match="no text"):
+        Variable(**{Key(): 1})
