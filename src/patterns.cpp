@@ -290,7 +290,7 @@ bool NodePattern::matches(const Node& node) const {
     PyObject* found = nullptr;
     const int rc = PyDict_GetItemRef(dict.get(), name.get(), &found);
     Ref actual = Ref::steal(found);
-    if (rc < 0) PyErr_Clear();
+    if (rc < 0) discard_ordinary_error();
     if (rc <= 0) return false;
     Ref wanted = Ref::borrow(expected);
     Ref eq = checked(PyObject_RichCompare(actual.get(), wanted.get(), Py_EQ));

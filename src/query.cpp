@@ -271,9 +271,7 @@ void run_set(Query& q, const QueryOperation::Set& s) {
 // internal failure of a nested call, KeyboardInterrupt) ends the run.
 void remove_quietly(PyObject* dict, const std::string& uid) {
   Ref key = make_str(uid);
-  if (PyDict_DelItem(dict, key.get()) == 0) return;
-  if (!PyErr_ExceptionMatches(PyExc_Exception)) throw_pending();
-  PyErr_Clear();
+  if (PyDict_DelItem(dict, key.get()) != 0) discard_ordinary_error();
 }
 
 void run_delete(Query& q, const QueryOperation::Delete& d) {

@@ -111,6 +111,11 @@ void throw_pending() {
   throw PyErrSet{};
 }
 
+void discard_ordinary_error() {
+  if (PyErr_Occurred() && !PyErr_ExceptionMatches(PyExc_Exception)) throw_pending();
+  PyErr_Clear();
+}
+
 Ref expect(PyObject* new_ref, std::source_location where) {
   if (new_ref == nullptr) {
     if (PyErr_Occurred()) PyErr_Print();

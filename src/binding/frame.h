@@ -47,6 +47,12 @@ inline int checked_status(int rc) {
   return rc;
 }
 
+// For a pending exception that the operation ignores by design (a failed
+// look-up or removal): an ordinary exception is cleared; anything else
+// derived from BaseException alone (an internal failure of a nested call,
+// KeyboardInterrupt, SystemExit) goes on through throw_pending().
+void discard_ordinary_error();
+
 // A new reference from an interpreter call that is not expected to fail
 // (making a str, an int, a list, a dict): null prints the pending exception
 // and ends the call as the internal failure "Python API call failed".

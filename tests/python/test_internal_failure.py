@@ -131,3 +131,39 @@ def test_report_format_on_stderr():
                + "\n" + line.format("(?:worker|<unnamed>)")
                + "\n" + line.format("main"))
     assert re.fullmatch(pattern, out.stderr), out.stderr
+
+
+class HostileKey(str):
+    """A property key equal in text and hash to a plain str, whose comparison
+    runs the given action."""
+
+    def __new__(cls, text, action):
+        self = super().__new__(cls, text)
+        self.action = action
+        return self
+
+    __hash__ = str.__hash__
+
+    def __eq__(self, other):
+        return self.action()
+
+
+def raise_value_error():
+    raise ValueError("from a key comparison")
+
+
+def test_a_failing_property_lookup_is_ignored_but_an_internal_failure_goes_on(capfd):
+    g = Graph()
+    node = Node(Variable("A"), {HostileKey("k", raise_value_error): 1})
+    g.nodes[node.uid()] = node
+    # The ordinary error of the look-up is discarded: the node does not match.
+    assert g.query().match(node="n", properties={"k": 1}).return_count() == 0
+
+    inner = Graph()
+    node = Node(Variable("A"), {HostileKey("k", lambda: failing_query(inner).return_("n")): 1})
+    g.nodes[node.uid()] = node
+    with pytest.raises(BaseException) as e:
+        g.query().match(node="n", properties={"k": 1}).return_("n")
+    assert not isinstance(e.value, Exception)
+    assert e.value.args == ("dictionary changed size during iteration",)
+    assert "resumed" in capfd.readouterr().err
