@@ -1,41 +1,33 @@
 #include "core/digest.h"
 
-#include <openssl/evp.h>
-
-#include <new>
+// The low-level SHA256_* functions are deprecated in OpenSSL 3 in favour of
+// EVP, whose per-digest provider dispatch costs more than hashing a short uid
+// text. They are still part of libcrypto 3; they are used here directly.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/sha.h>
 
 namespace velmora {
 namespace {
 
-// The algorithm is fetched once: looking it up on every initialisation takes
-// a lock inside OpenSSL and dominates the cost of a short digest.
-const EVP_MD* sha256_md() {
-  static EVP_MD* md = EVP_MD_fetch(nullptr, "SHA256", nullptr);
-  return md != nullptr ? md : EVP_sha256();
-}
+SHA256_CTX* ctx_of(unsigned char* storage) { return reinterpret_cast<SHA256_CTX*>(storage); }
 
 }  // namespace
 
-Sha256::Sha256() : ctx_(EVP_MD_CTX_new()) {
-  if (ctx_ == nullptr || EVP_DigestInit_ex2(static_cast<EVP_MD_CTX*>(ctx_), sha256_md(), nullptr) != 1) {
-    EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(ctx_));
-    throw std::bad_alloc();
-  }
-}
+static_assert(sizeof(SHA256_CTX) <= 128, "Sha256 keeps the context inline");
 
-Sha256::~Sha256() { EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(ctx_)); }
+Sha256::Sha256() { SHA256_Init(ctx_of(ctx_)); }
+
+Sha256::~Sha256() = default;
 
 Sha256& Sha256::update(std::string_view piece) {
-  EVP_DigestUpdate(static_cast<EVP_MD_CTX*>(ctx_), piece.data(), piece.size());
+  SHA256_Update(ctx_of(ctx_), piece.data(), piece.size());
   return *this;
 }
 
 Digest Sha256::finish() {
   Digest d{};
-  unsigned int len = 0;
-  auto* ctx = static_cast<EVP_MD_CTX*>(ctx_);
-  EVP_DigestFinal_ex(ctx, d.data(), &len);
-  EVP_DigestInit_ex2(ctx, sha256_md(), nullptr);
+  SHA256_Final(d.data(), ctx_of(ctx_));
+  SHA256_Init(ctx_of(ctx_));
   return d;
 }
 
@@ -55,7 +47,7 @@ std::string to_hex(const Digest& d) {
 }
 
 std::string sha256_hex(std::string_view text) {
-  thread_local Sha256 h;  // one digest context per thread, reused
+  Sha256 h;
   h.update(text);
   return to_hex(h.finish());
 }

@@ -11,6 +11,8 @@ namespace velmora {
 using Digest = std::array<std::uint8_t, 32>;
 
 // Incremental SHA-256 over pieces of text (backed by OpenSSL's libcrypto).
+// Cheap to make: uids cost one digest per type node, so the per-digest setup
+// matters as much as the hashing itself.
 class Sha256 {
  public:
   Sha256();
@@ -23,7 +25,9 @@ class Sha256 {
   Digest finish();
 
  private:
-  void* ctx_;  // EVP_MD_CTX*, kept opaque so this header needs no OpenSSL
+  // OpenSSL's SHA256_CTX, held inline so that a digest allocates nothing;
+  // opaque here so this header needs no OpenSSL.
+  alignas(8) unsigned char ctx_[128];
 };
 
 // Appends the 64 lowercase hexadecimal characters of `d` to `out`.
