@@ -72,6 +72,21 @@ def _counts():
     return sys.gettotalrefcount(), sys.getallocatedblocks()
 
 
+class _ExceptionParams:
+    """Exception instances among a test's parameters gain a traceback (and a
+    context) each time the test raises them, which would show as growth from
+    run to run; their state is put back as collected before every run."""
+
+    def __init__(self, item):
+        params = getattr(getattr(item, "callspec", None), "params", {})
+        self._saved = [(e, e.__traceback__, e.__context__, e.__cause__, e.__suppress_context__)
+                       for e in params.values() if isinstance(e, BaseException)]
+
+    def restore(self):
+        for e, tb, context, cause, suppress in self._saved:
+            e.__traceback__, e.__context__, e.__cause__, e.__suppress_context__ = tb, context, cause, suppress
+
+
 class _LeakCheck:
     def __init__(self, warmup, runs):
         self.warmup = warmup
@@ -85,12 +100,14 @@ class _LeakCheck:
             del item.stash[_leak_key]
         # Preallocated, so that recording a delta allocates nothing.
         ref_deltas, block_deltas = [0] * self.runs, [0] * self.runs
-        # Objects alive before the test are moved out of the collector's
-        # reach, so the collections between runs only walk what the runs made.
-        gc.collect()
+        # Objects alive before the test (garbage of earlier tests included)
+        # are moved out of the collector's reach for the test's runs, so the
+        # collections between runs only walk what the runs made.
+        exceptions = _ExceptionParams(item)
         gc.freeze()
         try:
             for i in range(self.warmup + self.runs):
+                exceptions.restore()
                 if i == self.warmup:
                     counts = _counts()
                 reports = runtestprotocol(item, log=False, nextitem=_ParentOf(item))
@@ -107,6 +124,7 @@ class _LeakCheck:
                     counts = after
         finally:
             gc.unfreeze()
+            exceptions.restore()
         leaked = [f"{what} {deltas}" for what, deltas in (("references", ref_deltas), ("blocks", block_deltas))
                   if deltas and all(d >= 1 for d in deltas)]
         if leaked:
