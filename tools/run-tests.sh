@@ -12,15 +12,18 @@
 #
 # Stops at the first failing step, naming it. Exits non-zero on any failure.
 #
-#   VELMORA_BUILD_DIR   the main build (default build/)
-#   VELMORA_SKIP        steps to leave out, e.g. "fuzz valgrind"
-#   VELMORA_FUZZ_TIME   seconds per fuzz target (default 60)
+#   VELMORA_BUILD_DIR    the main build (default build/)
+#   VELMORA_SKIP         steps to leave out, e.g. "fuzz valgrind"
+#   VELMORA_KEEP_GOING   1: run the later steps after a failure, list the failures at the end
+#   VELMORA_FUZZ_TIME    seconds per fuzz target (default 60)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$(pwd)
 build="$top/${VELMORA_BUILD_DIR:-build}"
 export VELMORA_BUILD_DIR="$build"
 skip=" ${VELMORA_SKIP:-} "
+keep_going="${VELMORA_KEEP_GOING:-0}"
+failed_steps=()
 run_start=$SECONDS
 logs=$(mktemp -d)
 provision_pid=
@@ -42,6 +45,9 @@ step() {
     echo "== $name"
     if "$@"; then
         echo "-- $name: ok ($((SECONDS - start))s)"
+    elif [ "$keep_going" = 1 ] && [ "$name" != build ]; then
+        echo "!! $name FAILED after $((SECONDS - start))s; going on (VELMORA_KEEP_GOING)" >&2
+        failed_steps+=("$name")
     else
         echo "!! $name FAILED after $((SECONDS - start))s; the run stops here" >&2
         echo "FAILED: step '$name' (total $((SECONDS - run_start))s)" >&2
@@ -105,4 +111,8 @@ step asan bash tools/check-asan.sh
 step refleak refleak
 step fuzz bash tools/run-fuzzers.sh
 step valgrind bash tools/check-valgrind.sh "$build"
+if [ "${#failed_steps[@]}" -ne 0 ]; then
+    echo "FAILED: steps ${failed_steps[*]} (total $((SECONDS - run_start))s)" >&2
+    exit 1
+fi
 echo "all tests and checks passed in $((SECONDS - run_start))s"

@@ -5,7 +5,7 @@ Load with ``-p leakcheck`` (this directory on sys.path) and enable with
 run WARMUP + RUNS extra times before its normal, reported run; every extra run
 does the test's setup, call and teardown of its function-scoped fixtures, and
 the interpreter's total reference count and allocated block count are taken
-before and after it (after a full collection). The warm-up runs fill caches;
+before and after it (after collecting what the runs left). The warm-up runs fill caches;
 if every one of the measured runs grew either count, the test fails with the
 deltas. A test that fails in an extra run is not measured: its normal run
 reports the failure.
@@ -106,25 +106,26 @@ class _LeakCheck:
         exceptions = _ExceptionParams(item)
         gc.freeze()
         try:
+            # Both names are bound to the last counts at every measurement,
+            # so the measuring itself holds the same objects each time.
+            counts = after = _counts()
+            counts = after = _counts()
             for i in range(self.warmup + self.runs):
-                exceptions.restore()
-                if i == self.warmup:
-                    counts = _counts()
                 reports = runtestprotocol(item, log=False, nextitem=_ParentOf(item))
                 passed = all(r.passed for r in reports)
                 del reports
                 item._report_sections.clear()
+                exceptions.restore()
                 if not passed:
                     ref_deltas, block_deltas = [], []
                     break
+                after = _counts()
                 if i >= self.warmup:
-                    after = _counts()
                     ref_deltas[i - self.warmup] = after[0] - counts[0]
                     block_deltas[i - self.warmup] = after[1] - counts[1]
-                    counts = after
+                counts = after
         finally:
             gc.unfreeze()
-            exceptions.restore()
         leaked = [f"{what} {deltas}" for what, deltas in (("references", ref_deltas), ("blocks", block_deltas))
                   if deltas and all(d >= 1 for d in deltas)]
         if leaked:
