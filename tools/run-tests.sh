@@ -13,7 +13,7 @@
 # Stops at the first failing step, naming it. Exits non-zero on any failure.
 #
 #   VELMORA_BUILD_DIR    the main build (default build/)
-#   VELMORA_SKIP         steps to leave out, e.g. "fuzz valgrind"
+#   VELMORA_SKIP         steps to leave out, e.g. "fuzz valgrind" (build always runs)
 #   VELMORA_KEEP_GOING   1: run the later steps after a failure, list the failures at the end
 #   VELMORA_FUZZ_TIME    seconds per fuzz target (default 60)
 set -euo pipefail
@@ -38,7 +38,7 @@ trap cleanup EXIT
 step() {
     local name=$1 start=$SECONDS
     shift
-    if [[ "$skip" == *" $name "* ]]; then
+    if [[ "$skip" == *" $name "* ]] && [ "$name" != build ]; then
         echo "== $name: skipped (VELMORA_SKIP)"
         return 0
     fi
