@@ -3,10 +3,10 @@
 # $VELMORA_BUILD_DIR, or the directory given as $1) under valgrind memcheck:
 # any invalid access, use of uninitialised memory or leak fails.
 #
-# The million-deep type tests take minutes under valgrind and exercise the same
-# code as the shallower tests; they are left out by default.
+# The deep-type tests run at a depth of 20,000 (VELMORA_TEST_DEPTH) instead of
+# a million: the same code paths, minutes faster under valgrind.
 #
-#   VELMORA_VALGRIND_FILTER   gtest filter (default: -*MillionDeep*)
+#   VELMORA_VALGRIND_FILTER   gtest filter (default: all tests)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-${VELMORA_BUILD_DIR:-build}}"
@@ -15,7 +15,8 @@ log() { echo "valgrind: $*" >&2; }
 command -v valgrind >/dev/null || { log "valgrind is not installed"; exit 1; }
 [ -x "$bin" ] || { log "$bin not built (run tools/build.sh first)"; exit 1; }
 
-filter="${VELMORA_VALGRIND_FILTER--*MillionDeep*}"
+filter="${VELMORA_VALGRIND_FILTER:-*}"
+export VELMORA_TEST_DEPTH="${VELMORA_TEST_DEPTH:-20000}"
 out="$build/valgrind.log"
 log "$bin --gtest_filter=$filter"
 if ! valgrind --quiet --error-exitcode=1 --leak-check=full --show-leak-kinds=definite,indirect,possible \

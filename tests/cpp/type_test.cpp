@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -97,8 +98,16 @@ TEST(TermTest, FormsAndUid) {
 
 // Types nested a million deep in both directions: every algorithm is
 // iterative, and releasing the chain does not recurse.
+// VELMORA_TEST_DEPTH shrinks the depth for slow runs (valgrind); the code
+// paths are the same at any depth beyond a handful of levels.
+int deep_test_depth() {
+  const char* env = std::getenv("VELMORA_TEST_DEPTH");
+  const int depth = env != nullptr ? std::atoi(env) : 0;
+  return depth > 0 ? depth : 1'000'000;
+}
+
 TEST(TypeTest, MillionDeepChains) {
-  constexpr int kDepth = 1'000'000;
+  const int kDepth = deep_test_depth();
   Type a = var("A");
   Type left = a;
   Type right = a;

@@ -25,14 +25,29 @@ class Mutating:
     __hash__ = None
 
 
+@pytest.fixture
+def graphs():
+    """Makes graphs and empties them afterwards: their nodes' property values
+    refer back to the graph, a cycle that reference counting alone never frees."""
+    made = []
+
+    def make():
+        made.append(Graph())
+        return made[-1]
+
+    yield make
+    for g in made:
+        g.nodes.clear()
+
+
 def failing_query(graph):
     node = Node(Variable("A"), {"k": Mutating(graph)})
     graph.nodes[node.uid()] = node
     return graph.query().match(node="n", properties={"k": 1})
 
 
-def test_internal_failure_is_a_base_exception_with_a_report(capfd):
-    g = Graph()
+def test_internal_failure_is_a_base_exception_with_a_report(capfd, graphs):
+    g = graphs()
     with pytest.raises(BaseException) as e:
         failing_query(g).return_("n")
     exc = e.value
@@ -47,9 +62,9 @@ def test_internal_failure_is_a_base_exception_with_a_report(capfd):
     assert any(k.startswith("extra") for k in g.nodes)
 
 
-def test_internal_failure_is_resumed_through_python_code(capfd):
-    inner_graph = Graph()
-    outer_graph = Graph()
+def test_internal_failure_is_resumed_through_python_code(capfd, graphs):
+    inner_graph = graphs()
+    outer_graph = graphs()
 
     class Nested:
         def __eq__(self, other):
@@ -62,7 +77,7 @@ def test_internal_failure_is_resumed_through_python_code(capfd):
     node = Node(Variable("B"), {"k": Nested()})
     outer_graph.nodes[node.uid()] = node
     with pytest.raises(BaseException) as direct:
-        failing_query(Graph()).return_("n")
+        failing_query(graphs()).return_("n")
     capfd.readouterr()
     with pytest.raises(BaseException) as e:
         outer_graph.query().match(node="m", properties={"k": 1}).return_("m")
@@ -152,14 +167,14 @@ def raise_value_error():
     raise ValueError("from a key comparison")
 
 
-def test_a_failing_property_lookup_is_ignored_but_an_internal_failure_goes_on(capfd):
-    g = Graph()
+def test_a_failing_property_lookup_is_ignored_but_an_internal_failure_goes_on(capfd, graphs):
+    g = graphs()
     node = Node(Variable("A"), {HostileKey("k", raise_value_error): 1})
     g.nodes[node.uid()] = node
     # The ordinary error of the look-up is discarded: the node does not match.
     assert g.query().match(node="n", properties={"k": 1}).return_count() == 0
 
-    inner = Graph()
+    inner = graphs()
     node = Node(Variable("A"), {HostileKey("k", lambda: failing_query(inner).return_("n")): 1})
     g.nodes[node.uid()] = node
     with pytest.raises(BaseException) as e:
