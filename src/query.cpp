@@ -52,31 +52,24 @@ std::optional<std::string> str_text(PyObject* value) {
 
 // ---- Copies ----------------------------------------------------------------
 
-MatchOp MatchOp::clone() const {
-  return std::visit(Overloaded{
-                        [](const Node& m) { return MatchOp{Node{m.pattern.clone()}}; },
-                        [](const Edge& m) { return MatchOp{Edge{m.pattern.clone(), m.start, m.end}}; },
-                        [](const Path& m) { return MatchOp{Path{m.pattern.clone()}}; },
-                    },
-                    form);
+namespace {
+
+NodeForm clone_form(const NodeForm& f) { return NodeForm{f.pattern.clone()}; }
+EdgeBetweenForm clone_form(const EdgeBetweenForm& f) { return EdgeBetweenForm{f.pattern.clone(), f.start, f.end}; }
+PathForm clone_form(const PathForm& f) { return PathForm{f.pattern.clone()}; }
+MatchOp::Edge clone_form(const MatchOp::Edge& f) { return MatchOp::Edge{f.pattern.clone(), f.start, f.end}; }
+
+// The same variant, each pattern copied (new property maps, values shared).
+template <class Op>
+Op clone_op(const Op& op) {
+  return std::visit([](const auto& f) { return Op{clone_form(f)}; }, op.form);
 }
 
-CreateOp CreateOp::clone() const {
-  return std::visit(Overloaded{
-                        [](const Node& c) { return CreateOp{Node{c.pattern.clone()}}; },
-                        [](const Edge& c) { return CreateOp{Edge{c.pattern.clone(), c.start, c.end}}; },
-                        [](const Path& c) { return CreateOp{Path{c.pattern.clone()}}; },
-                    },
-                    form);
-}
+}  // namespace
 
-MergeOp MergeOp::clone() const {
-  return std::visit(Overloaded{
-                        [](const Node& m) { return MergeOp{Node{m.pattern.clone()}}; },
-                        [](const Edge& m) { return MergeOp{Edge{m.pattern.clone(), m.start, m.end}}; },
-                    },
-                    form);
-}
+MatchOp MatchOp::clone() const { return clone_op(*this); }
+CreateOp CreateOp::clone() const { return clone_op(*this); }
+MergeOp MergeOp::clone() const { return clone_op(*this); }
 
 QueryOperation QueryOperation::clone() const {
   Attach attach;

@@ -28,19 +28,28 @@ namespace velmora {
 using QueryResult = std::variant<Node, Edge>;
 using BindingList = std::vector<QueryResult>;
 
+// The pattern forms that the operations share.
+struct NodeForm {
+  NodePattern pattern;
+};
+struct EdgeBetweenForm {  // an edge pattern with its two required end variables
+  EdgePattern pattern;
+  std::string start;
+  std::string end;
+};
+struct PathForm {
+  PathPattern pattern;
+};
+
 // What a match operation looks for.
 struct MatchOp {
-  struct Node {
-    NodePattern pattern;
-  };
+  using Node = NodeForm;
   struct Edge {
     EdgePattern pattern;
     std::optional<std::string> start;  // absent when the caller gave no name
     std::optional<std::string> end;
   };
-  struct Path {
-    PathPattern pattern;
-  };
+  using Path = PathForm;
   std::variant<Node, Edge, Path> form;
 
   MatchOp clone() const;
@@ -48,17 +57,9 @@ struct MatchOp {
 
 // What a create operation builds (only typed node patterns build anything).
 struct CreateOp {
-  struct Node {
-    NodePattern pattern;
-  };
-  struct Edge {
-    EdgePattern pattern;
-    std::string start;
-    std::string end;
-  };
-  struct Path {
-    PathPattern pattern;
-  };
+  using Node = NodeForm;
+  using Edge = EdgeBetweenForm;
+  using Path = PathForm;
   std::variant<Node, Edge, Path> form;
 
   CreateOp clone() const;
@@ -66,14 +67,8 @@ struct CreateOp {
 
 // What a merge operation finds or creates; there is no path form.
 struct MergeOp {
-  struct Node {
-    NodePattern pattern;
-  };
-  struct Edge {
-    EdgePattern pattern;
-    std::string start;
-    std::string end;
-  };
+  using Node = NodeForm;
+  using Edge = EdgeBetweenForm;
   std::variant<Node, Edge> form;
 
   MergeOp clone() const;
