@@ -389,11 +389,33 @@ PyObject* query_new(PyTypeObject* cls, PyObject* args, PyObject* kwargs) {
   });
 }
 
-PyObject* query_match(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+// Every Query method: the arguments are matched first, then the query is held
+// exclusively for the rest of the call, so any Python code run by a
+// conversion (an __index__, a comparison) meets the hold; then `body`
+// converts the arguments and works on the query.
+template <class Body>
+PyObject* query_call(const CallDesc& desc, PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                     PyObject* kwnames, Body&& body) {
   return frame<PyObject*>(nullptr, [&] {
-    ParsedArgs a = parse_vector(calls::kQueryMatch, args, nargs, kwnames);
+    ParsedArgs a = parse_vector(desc, args, nargs, kwnames);
     auto hold = hold_exclusive<Query>(self);
-    Query& q = query_of(self);
+    return body(query_of(self), a);
+  });
+}
+
+// A builder: `body` converts its arguments and appends (at most) one
+// operation; the result is a copy of the query taken after the append.
+template <class Body>
+PyObject* builder(const CallDesc& desc, PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
+                  Body&& body) {
+  return query_call(desc, self, args, nargs, kwnames, [&](Query& q, const ParsedArgs& a) {
+    body(q, a);
+    return copy_to_python(q);
+  });
+}
+
+PyObject* query_match(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  return builder(calls::kQueryMatch, self, args, nargs, kwnames, [](Query& q, const ParsedArgs& a) {
     std::optional<std::string> pattern = arg("pattern", to_opt_text, a[0]);
     std::optional<std::string> node = arg("node", to_opt_text, a[1]);
     std::optional<std::string> edge = arg("edge", to_opt_text, a[2]);
@@ -409,27 +431,21 @@ PyObject* query_match(PyObject* self, PyObject* const* args, Py_ssize_t nargs, P
       std::optional<std::string> end = Query::extract_var_or_none(a[4]);
       append(q, QueryOperation::Match{MatchOp{MatchOp::Edge{std::move(p), std::move(start), std::move(end)}}});
     }
-    return copy_to_python(q);
   });
 }
 
 PyObject* query_where(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-  return frame<PyObject*>(nullptr, [&] {
-    ParsedArgs a = parse_vector(calls::kQueryWhere, args, nargs, kwnames);
-    auto hold = hold_exclusive<Query>(self);
-    Query& q = query_of(self);
-    std::string condition = arg("condition", to_text, a[0]);
-    append(q, QueryOperation::Where{std::move(condition)});
-    return copy_to_python(q);
+  return builder(calls::kQueryWhere, self, args, nargs, kwnames, [](Query& q, const ParsedArgs& a) {
+    append(q, QueryOperation::Where{arg("condition", to_text, a[0])});
   });
 }
 
-PyObject* query_return(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-  return frame<PyObject*>(nullptr, [&] {
-    ParsedArgs a = parse_vector(calls::kQueryReturn, args, nargs, kwnames);
-    auto hold = hold_exclusive<Query>(self);
+// return_ and return_distinct: the same rows; only their names differ.
+template <const CallDesc& Desc>
+PyObject* query_rows(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  return query_call(Desc, self, args, nargs, kwnames, [](Query& q, const ParsedArgs& a) {
     std::vector<std::string> names = arg("variables", to_texts, a.star());
-    return query_of(self).return_(names).release();
+    return q.return_(names).release();
   });
 }
 
@@ -442,20 +458,8 @@ PyObject* query_return_count(PyObject* self, PyObject*) {
   });
 }
 
-PyObject* query_return_distinct(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-  return frame<PyObject*>(nullptr, [&] {
-    ParsedArgs a = parse_vector(calls::kQueryReturnDistinct, args, nargs, kwnames);
-    auto hold = hold_exclusive<Query>(self);
-    std::vector<std::string> names = arg("variables", to_texts, a.star());
-    return query_of(self).return_(names).release();
-  });
-}
-
 PyObject* query_create(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-  return frame<PyObject*>(nullptr, [&] {
-    ParsedArgs a = parse_vector(calls::kQueryCreate, args, nargs, kwnames);
-    auto hold = hold_exclusive<Query>(self);
-    Query& q = query_of(self);
+  return builder(calls::kQueryCreate, self, args, nargs, kwnames, [](Query& q, const ParsedArgs& a) {
     std::optional<std::string> pattern = arg("pattern", to_opt_text, a[0]);
     std::optional<std::string> node = arg("node", to_opt_text, a[1]);
     std::optional<std::string> edge = arg("edge", to_opt_text, a[2]);
@@ -471,39 +475,27 @@ PyObject* query_create(PyObject* self, PyObject* const* args, Py_ssize_t nargs, 
       std::string end = Query::extract_var(a[6]);
       append(q, QueryOperation::Create{CreateOp{CreateOp::Edge{std::move(p), std::move(start), std::move(end)}}});
     }
-    return copy_to_python(q);
   });
 }
 
 PyObject* query_set(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-  return frame<PyObject*>(nullptr, [&] {
-    ParsedArgs a = parse_vector(calls::kQuerySet, args, nargs, kwnames);
-    auto hold = hold_exclusive<Query>(self);
-    Query& q = query_of(self);
+  return builder(calls::kQuerySet, self, args, nargs, kwnames, [](Query& q, const ParsedArgs& a) {
     std::string variable = arg("variable", to_text, a[0]);
     PyObject* properties = arg("properties", to_dict, a[1]);
     append(q, QueryOperation::Set{std::move(variable), Ref::borrow(properties)});
-    return copy_to_python(q);
   });
 }
 
 PyObject* query_delete(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-  return frame<PyObject*>(nullptr, [&] {
-    ParsedArgs a = parse_vector(calls::kQueryDelete, args, nargs, kwnames);
-    auto hold = hold_exclusive<Query>(self);
-    Query& q = query_of(self);
+  return builder(calls::kQueryDelete, self, args, nargs, kwnames, [](Query& q, const ParsedArgs& a) {
     std::vector<std::string> variables = arg("variables", to_texts, a.star());
     bool detach = a[0] == nullptr ? false : arg("detach", to_bool, a[0]);
     append(q, QueryOperation::Delete{std::move(variables), detach});
-    return copy_to_python(q);
   });
 }
 
 PyObject* query_merge(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-  return frame<PyObject*>(nullptr, [&] {
-    ParsedArgs a = parse_vector(calls::kQueryMerge, args, nargs, kwnames);
-    auto hold = hold_exclusive<Query>(self);
-    Query& q = query_of(self);
+  return builder(calls::kQueryMerge, self, args, nargs, kwnames, [](Query& q, const ParsedArgs& a) {
     // A merge never reads its pattern text; it is checked as text all the same.
     (void)arg("pattern", to_opt_text, a[0]);
     std::optional<std::string> node = arg("node", to_opt_text, a[1]);
@@ -518,53 +510,33 @@ PyObject* query_merge(PyObject* self, PyObject* const* args, Py_ssize_t nargs, P
       std::string end = Query::extract_var(a[8]);
       append(q, QueryOperation::Merge{MergeOp{MergeOp::Edge{std::move(p), std::move(start), std::move(end)}}});
     }
-    return copy_to_python(q);
   });
 }
 
 PyObject* query_with(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-  return frame<PyObject*>(nullptr, [&] {
-    ParsedArgs a = parse_vector(calls::kQueryWith, args, nargs, kwnames);
-    auto hold = hold_exclusive<Query>(self);
-    Query& q = query_of(self);
-    std::vector<std::string> variables = arg("variables", to_texts, a.star());
-    append(q, QueryOperation::With{std::move(variables)});
-    return copy_to_python(q);
+  return builder(calls::kQueryWith, self, args, nargs, kwnames, [](Query& q, const ParsedArgs& a) {
+    append(q, QueryOperation::With{arg("variables", to_texts, a.star())});
   });
 }
 
 PyObject* query_order_by(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-  return frame<PyObject*>(nullptr, [&] {
-    ParsedArgs a = parse_vector(calls::kQueryOrderBy, args, nargs, kwnames);
-    auto hold = hold_exclusive<Query>(self);
-    Query& q = query_of(self);
+  return builder(calls::kQueryOrderBy, self, args, nargs, kwnames, [](Query& q, const ParsedArgs& a) {
     std::string variable = arg("variable", to_text, a[0]);
     std::string key = arg("key", to_text, a[1]);
     bool ascending = a[2] == nullptr ? true : arg("ascending", to_bool, a[2]);
     append(q, QueryOperation::OrderBy{std::move(variable), std::move(key), ascending});
-    return copy_to_python(q);
   });
 }
 
 PyObject* query_limit(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-  return frame<PyObject*>(nullptr, [&] {
-    ParsedArgs a = parse_vector(calls::kQueryLimit, args, nargs, kwnames);
-    auto hold = hold_exclusive<Query>(self);
-    Query& q = query_of(self);
-    std::uint64_t count = arg("count", to_u64, a[0]);
-    append(q, QueryOperation::Limit{count});
-    return copy_to_python(q);
+  return builder(calls::kQueryLimit, self, args, nargs, kwnames, [](Query& q, const ParsedArgs& a) {
+    append(q, QueryOperation::Limit{arg("count", to_u64, a[0])});
   });
 }
 
 PyObject* query_skip(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-  return frame<PyObject*>(nullptr, [&] {
-    ParsedArgs a = parse_vector(calls::kQuerySkip, args, nargs, kwnames);
-    auto hold = hold_exclusive<Query>(self);
-    Query& q = query_of(self);
-    std::uint64_t count = arg("count", to_u64, a[0]);
-    append(q, QueryOperation::Skip{count});
-    return copy_to_python(q);
+  return builder(calls::kQuerySkip, self, args, nargs, kwnames, [](Query& q, const ParsedArgs& a) {
+    append(q, QueryOperation::Skip{arg("count", to_u64, a[0])});
   });
 }
 
@@ -629,9 +601,9 @@ constexpr const char kReturnDoc[] =
 PyMethodDef query_methods[] = {
     {"match", fastcall(query_match), kFast, kMatchDoc},
     {"where", fastcall(query_where), kFast, kWhereDoc},
-    {"return_", fastcall(query_return), kFast, kReturnDoc},
+    {"return_", fastcall(query_rows<calls::kQueryReturn>), kFast, kReturnDoc},
     {"return_count", query_return_count, METH_NOARGS, "return_count($self)\n--\n\n"},
-    {"return_distinct", fastcall(query_return_distinct), kFast, "return_distinct($self, *variables)\n--\n\n"},
+    {"return_distinct", fastcall(query_rows<calls::kQueryReturnDistinct>), kFast, "return_distinct($self, *variables)\n--\n\n"},
     {"create", fastcall(query_create), kFast,
      "create($self, pattern=None, *, node=None, edge=None, type=..., term=None, start=None, end=None, "
      "properties=None)\n--\n\n"},
