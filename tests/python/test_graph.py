@@ -338,8 +338,8 @@ def test_old_dict_is_released_under_the_exclusive_hold(make, reenter, message):
 @pytest.mark.parametrize("use", [
     lambda n: Edge(T, n, NB),
     lambda n: Edge(T, NA, n),
-    *([_typed_match_of] if hasattr(Graph, "query") else []),
-], ids=["edge-start", "edge-end", *(["typed-match"] if hasattr(Graph, "query") else [])])
+    _typed_match_of,
+], ids=["edge-start", "edge-end", "typed-match"])
 def test_node_held_by_its_setter_cannot_be_copied(use):
     seen = []
 
@@ -449,8 +449,6 @@ def test_identity_comparison_and_hash():
 
 # --- look-up by type, through typed node matches of a query ------------------
 
-needs_query = pytest.mark.skipif(not hasattr(Graph, "query"), reason="queries are not registered yet")
-
 
 def typed_match(graph, t):
     return [row["n"] for row in graph.query().match(node="n", type=t).return_("n")]
@@ -472,7 +470,6 @@ class EqRaises(str):
         raise ValueError("no comparing")
 
 
-@needs_query
 def test_typed_match_in_dictionary_order():
     g = Graph()
     x, b, y = Node(A, {"id": "x"}), Node(B, {"id": "b"}), Node(A, {"id": "y"})
@@ -485,7 +482,6 @@ def test_typed_match_in_dictionary_order():
     assert typed_match(Graph(), A) == []
 
 
-@needs_query
 def test_typed_match_finds_by_type_under_any_key():
     g = Graph()
     n = Node(AB, {"id": 1})
@@ -496,7 +492,6 @@ def test_typed_match_finds_by_type_under_any_key():
     assert all(m.properties is n.properties for m in found)
 
 
-@needs_query
 def test_typed_match_skips_keys_not_found_under_their_text():
     g = Graph()
     g.nodes[OwnHash("hidden")] = Node(A, {"id": "hidden"})
@@ -508,7 +503,6 @@ def typed_merge(graph, t):
     return [row["n"] for row in graph.query().merge(node="n", type=t).return_("n")]
 
 
-@needs_query
 @pytest.mark.parametrize("fill, exc, message", [
     (lambda d: d.__setitem__("k", 5), TypeError, "'int' object cannot be cast as 'Node'"),
     (lambda d: d.__setitem__(5, Node(A)), TypeError, "'int' object cannot be cast as 'str'"),
@@ -554,7 +548,6 @@ class Hostile(str):
         return str.__eq__(self, other)
 
 
-@needs_query
 @pytest.mark.parametrize("action, expected, seen_expected", [
     (lambda g, q, seen: g.nodes.pop("y"), ["x", "z"], []),
     (lambda g, q, seen: g.nodes.clear(), [], []),
@@ -599,7 +592,6 @@ def _raised(call):
     return None
 
 
-@needs_query
 def test_typed_match_never_hashes_or_compares_a_key_it_does_not_find():
     class CountingHash(str):
         calls = 0
@@ -625,7 +617,6 @@ def test_typed_match_never_hashes_or_compares_a_key_it_does_not_find():
     assert CountingHash.calls == calls
 
 
-@needs_query
 def test_a_query_sees_nodes_stored_after_it_was_made():
     g = Graph()
     q = g.query()

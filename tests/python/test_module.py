@@ -13,14 +13,11 @@ import pytest
 
 import velmora
 
-REGISTERED = [name for name in ["Variable", "Application", "Term", "Node", "Edge", "Graph", "TypeSchema",
-                                "NodePattern", "EdgePattern", "PathPattern", "Query"] if hasattr(velmora, name)]
-ALL_CLASSES = ["Variable", "Application", "Term", "Node", "Edge", "Graph", "TypeSchema",
-               "NodePattern", "EdgePattern", "PathPattern", "Query"]
+REGISTERED = ["Variable", "Application", "Term", "Node", "Edge", "Graph", "TypeSchema",
+              "NodePattern", "EdgePattern", "PathPattern", "Query"]
 
 
 def test_all_lists_the_classes_in_registration_order():
-    assert velmora.__all__ == [c for c in ALL_CLASSES if c in velmora.__all__]
     assert velmora.__all__ == REGISTERED
     public = [n for n in dir(velmora) if not n.startswith("__")]
     assert sorted(public) == sorted(REGISTERED)
@@ -67,7 +64,7 @@ Py_TPFLAGS_BASETYPE = 1 << 10
 Py_TPFLAGS_HAVE_GC = 1 << 14
 
 
-@pytest.mark.parametrize("name", ALL_CLASSES)
+@pytest.mark.parametrize("name", REGISTERED)
 def test_class_flags(name):
     cls = getattr(velmora, name)
     assert cls.__bases__ == (object,)
@@ -133,7 +130,7 @@ DOCS = {
 }
 
 
-@pytest.mark.parametrize("name", ALL_CLASSES)
+@pytest.mark.parametrize("name", REGISTERED)
 def test_docstrings_and_text_signatures(name):
     cls = getattr(velmora, name)
     signature, members = DOCS[name]

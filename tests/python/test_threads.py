@@ -31,9 +31,6 @@ JOIN_LIMIT = 60.0   # a worker still running after this is taken for a deadlock
 
 
 def needs(*names):
-    missing = [n for n in names if not hasattr(velmora, n)]
-    if missing:
-        pytest.skip("not registered yet: " + ", ".join(missing))
     return [getattr(velmora, n) for n in names]
 
 
@@ -140,8 +137,6 @@ def test_types_and_terms_renamed_while_read():
         assert f == f and f != other
 
     def terms(i):
-        if not hasattr(velmora, "Term"):
-            return
         v = shared[i % len(shared)]
         fn = velmora.Term("f", Application(v, other))
         arg = velmora.Term("x", v)
