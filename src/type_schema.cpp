@@ -24,14 +24,18 @@ PyObject* type_schema_new(PyTypeObject* cls, PyObject* args, PyObject* kwargs) {
   });
 }
 
+// matches() and capture(): the type converted, then matched with `captures`.
+bool match_argument(PyObject* self, PyObject* type, Captures& captures) {
+  const Type ty = python_to_type(type);
+  return matches_recursive(schema_of(self).pattern, ty, captures);
+}
+
 PyObject* type_schema_matches(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   return frame<PyObject*>(nullptr, [&] {
     ParsedArgs a = parse_vector(calls::kTypeSchemaMatches, args, nargs, kwnames);
     auto hold = hold_shared<TypeSchema>(self);
-    const Type ty = python_to_type(a[0]);
     Captures captures;
-    const bool result = matches_recursive(schema_of(self).pattern, ty, captures);
-    return Py_NewRef(result ? Py_True : Py_False);
+    return Py_NewRef(match_argument(self, a[0], captures) ? Py_True : Py_False);
   });
 }
 
@@ -39,9 +43,8 @@ PyObject* type_schema_capture(PyObject* self, PyObject* const* args, Py_ssize_t 
   return frame<PyObject*>(nullptr, [&] {
     ParsedArgs a = parse_vector(calls::kTypeSchemaCapture, args, nargs, kwnames);
     auto hold = hold_shared<TypeSchema>(self);
-    const Type ty = python_to_type(a[0]);
     Captures captures;
-    const bool result = matches_recursive(schema_of(self).pattern, ty, captures);
+    const bool result = match_argument(self, a[0], captures);
     Ref dict = expect(PyDict_New());
     if (!result) return dict.release();
     for (const auto& [name, captured] : captures) {
