@@ -55,10 +55,9 @@ PyTypeObject* type_object(ClassId id) {
 std::string cast_message(PyObject* obj, std::string_view target) {
   std::string type_name = msg::kUnknownTypeName;
   if (obj != nullptr) {
-    if (PyObject* qual = PyType_GetQualName(Py_TYPE(obj))) {
+    if (Ref qual = Ref::steal(PyType_GetQualName(Py_TYPE(obj)))) {
       Py_ssize_t n = 0;
-      if (const char* s = PyUnicode_AsUTF8AndSize(qual, &n)) type_name.assign(s, static_cast<std::size_t>(n));
-      Py_DECREF(qual);
+      if (const char* s = PyUnicode_AsUTF8AndSize(qual.get(), &n)) type_name.assign(s, static_cast<std::size_t>(n));
     }
     PyErr_Clear();
   }

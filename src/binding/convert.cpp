@@ -88,28 +88,19 @@ std::vector<std::string> to_texts(std::span<PyObject* const> items) {
 }
 
 void add_argument_prefix(const char* name) noexcept {
-  if (PyErr_Occurred() != PyExc_TypeError) {
-    return;
-  }
-  PyObject* first = PyErr_GetRaisedException();
-  PyObject* text = PyObject_Str(first);
-  if (text == nullptr) {
+  if (PyErr_Occurred() != PyExc_TypeError) return;
+  Ref first = Ref::steal(PyErr_GetRaisedException());
+  Ref text = Ref::steal(PyObject_Str(first.get()));
+  Ref message = text ? Ref::steal(PyUnicode_FromFormat("argument '%s': %U", name, text.get())) : Ref();
+  Ref replaced = message ? Ref::steal(PyObject_CallOneArg(PyExc_TypeError, message.get())) : Ref();
+  if (!replaced) {
+    // The new message could not be made: the first exception stands.
     PyErr_Clear();
-    PyErr_SetRaisedException(first);
+    PyErr_SetRaisedException(first.release());
     return;
   }
-  PyObject* message = PyUnicode_FromFormat("argument '%s': %U", name, text);
-  Py_DECREF(text);
-  PyObject* replaced = message ? PyObject_CallOneArg(PyExc_TypeError, message) : nullptr;
-  Py_XDECREF(message);
-  if (replaced == nullptr) {
-    PyErr_Clear();
-    PyErr_SetRaisedException(first);
-    return;
-  }
-  PyException_SetCause(replaced, PyException_GetCause(first));  // steals the new cause reference
-  Py_DECREF(first);
-  PyErr_SetRaisedException(replaced);
+  PyException_SetCause(replaced.get(), PyException_GetCause(first.get()));  // steals the new cause reference
+  PyErr_SetRaisedException(replaced.release());
 }
 
 }  // namespace velmora

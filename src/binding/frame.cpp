@@ -93,18 +93,17 @@ void throw_pending() {
   if (g_internal_failure_class != nullptr && PyErr_ExceptionMatches(g_internal_failure_class)) {
     // A nested call into the module failed internally and the failure came
     // back through Python code: continue it with the same message.
-    PyObject* exc = PyErr_GetRaisedException();
+    Ref exc = Ref::steal(PyErr_GetRaisedException());
     std::string message = "unknown";
-    if (PyObject* text = PyObject_Str(exc)) {
-      if (const char* utf8 = PyUnicode_AsUTF8(text)) message = utf8;
-      Py_DECREF(text);
+    if (Ref text = Ref::steal(PyObject_Str(exc.get()))) {
+      if (const char* utf8 = PyUnicode_AsUTF8(text.get())) message = utf8;
     }
     PyErr_Clear();
     std::fputs("--- An internal failure is resumed after being fetched from Python\n"
                "--- Python stack trace below\n",
                stderr);
     std::fflush(stderr);
-    PyErr_SetRaisedException(exc);
+    PyErr_SetRaisedException(exc.release());
     PyErr_PrintEx(0);
     throw InternalFailure{std::move(message)};
   }
@@ -164,10 +163,9 @@ void raise(const VelmoraError& err) {
 
 void set_internal_failure(std::string_view message) noexcept {
   PyObject* cls = internal_failure_class();
-  PyObject* text = PyUnicode_FromStringAndSize(message.data(), static_cast<Py_ssize_t>(message.size()));
-  if (text == nullptr) Py_FatalError("velmora: cannot raise an internal failure");
-  PyErr_SetObject(cls, text);
-  Py_DECREF(text);
+  Ref text = Ref::steal(PyUnicode_FromStringAndSize(message.data(), static_cast<Py_ssize_t>(message.size())));
+  if (!text) Py_FatalError("velmora: cannot raise an internal failure");
+  PyErr_SetObject(cls, text.get());
 }
 
 void set_no_memory() noexcept { PyErr_NoMemory(); }
