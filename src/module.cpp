@@ -7,6 +7,7 @@
 #include "binding/classes.h"
 #include "binding/frame.h"
 #include "binding/messages.h"
+#include "core/interrupt.h"
 #include "graph.h"
 #include "patterns.h"
 #include "query.h"
@@ -98,6 +99,7 @@ PyObject* init_module() {
   Ref module = Ref::steal(PyModule_Create2(&g_module_def, 1013));
   if (!module) throw_pending();
   module_body(module.get());
+  set_interrupt_hook(check_pending_signals);
   g_module = module.release();
   return Py_NewRef(g_module);
 }

@@ -170,4 +170,8 @@ void set_internal_failure(std::string_view message) noexcept {
 
 void set_no_memory() noexcept { PyErr_NoMemory(); }
 
+void check_pending_signals() {
+  if (nesting_count() > 0 && PyErr_CheckSignals() < 0) throw PyErrSet{};
+}
+
 }  // namespace velmora

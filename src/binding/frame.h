@@ -69,6 +69,12 @@ void expect_status(int rc, std::source_location where = std::source_location::cu
 void error_to_python(const VelmoraError& err);
 [[noreturn]] void raise(const VelmoraError& err);
 
+// The interrupt hook of the core's long loops: inside a call of the module,
+// runs the interpreter's pending signal handlers; one that raised (Ctrl-C's
+// KeyboardInterrupt) ends the call with its exception, as any other error
+// of the operation would.
+void check_pending_signals();
+
 // Makes a Python str (expected to succeed).
 Ref make_str(std::string_view text);
 
