@@ -27,25 +27,6 @@ using GraphObject = Instance<Graph>;
 // empty dict.
 Ref property_dict(PyObject* given) { return given != nullptr ? Ref::borrow(given) : expect(PyDict_New()); }
 
-// The digest that a 64-character lowercase hexadecimal text spells, or
-// nothing when the text is of any other form (no uid is written that way).
-std::optional<Digest> parse_uid(std::string_view text) {
-  if (text.size() != 64) return std::nullopt;
-  auto nibble = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-  };
-  Digest d{};
-  for (std::size_t i = 0; i < d.size(); ++i) {
-    int hi = nibble(text[2 * i]);
-    int lo = nibble(text[2 * i + 1]);
-    if (hi < 0 || lo < 0) return std::nullopt;
-    d[i] = static_cast<std::uint8_t>(hi << 4 | lo);
-  }
-  return d;
-}
-
 // The properties setter shared by Node and Edge: deletion refused, then the
 // value must be a dict, then the exclusive hold, under which the new dict is
 // stored and the old one released. Releasing it may run Python code (a
@@ -312,29 +293,29 @@ Graph Graph::extract(PyObject* obj) {
 }
 
 // One walk over `nodes` converts every entry (key as text, value as a held
-// Node) and keeps the look-up keys of the entries whose type has the uid
-// asked for; the lists of the other uids are never read, so they are not
-// kept. Types are compared by digest, so no uid text is built per node. The
+// Node) and keeps the look-up keys of the entries whose type has the uid of
+// `type`; the other entries are converted and checked the same way, but
+// nothing of them is kept. Two types have equal uids exactly when they are
+// structurally equal, so the node's type is compared with `type` itself: no
+// uid is computed and no node copied for the entries that do not match. The
 // keys are then looked up in walk order: the dictionary may have changed
 // through Python code run meanwhile (a key's __eq__), so each look-up may
 // miss or raise.
-std::vector<Node> Graph::get_nodes_by_type(std::string_view type_uid) const {
+std::vector<Node> Graph::get_nodes_by_type(const Type& type) const {
   Attach attach;
-  const std::optional<Digest> wanted = parse_uid(type_uid);
   std::vector<Ref> keys;
-  Sha256 sha;
   {
     DictWalk walk(nodes.get());
     Ref key;
     Ref value;
     while (walk.next(key, value)) {
       std::string_view text = text_view(key.get());
-      Digest digest;
+      bool same;
       {
         auto held = cast_held<Node>(value.get(), ClassId::Node);
-        digest = type_uid_digest(held->type, sha);
+        same = type_eq(held->type, type);
       }
-      if (!wanted || digest != *wanted) continue;
+      if (!same) continue;
       // An exact str is looked up as itself: a new str of its text would
       // hash and compare the same. A subclass is looked up by its text only.
       keys.push_back(PyUnicode_CheckExact(key.get()) ? std::move(key) : make_str(text));

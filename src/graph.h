@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "binding/classes.h"
+#include "binding/dict_walk.h"
 #include "binding/ref.h"
 #include "core/term.h"
 #include "core/type.h"
@@ -50,15 +51,39 @@ struct Graph {
   // Graph::extract: a Graph instance, held shared while its dicts are taken;
   // anything else gives the cast error naming Graph.
   static Graph extract(PyObject* obj);
-  // The nodes of `nodes` whose type has `type_uid`, as copies, in the
+  // The nodes of `nodes` whose type has the uid of `type`, as copies, in the
   // dictionary's order. Raises (PyErrSet) on a malformed dictionary.
-  std::vector<Node> get_nodes_by_type(std::string_view type_uid) const;
+  std::vector<Node> get_nodes_by_type(const Type& type) const;
+
+  // Walks `nodes` in the dictionary's order, keys unread. Each value must be
+  // a Node object (else the cast error naming Node), held shared while what
+  // a copy of it takes is taken: `f(type, dict)` gets the node's type, which
+  // lives as long as the walk's reference to the object (a node's type never
+  // changes), and a new reference to its dict. `f` returns false to stop.
+  template <class F>
+  void visit_nodes(F&& f) const;
 };
 
 // Casts with a shared hold while copying: the cast error naming Node / Edge,
 // or "Already mutably borrowed".
 Node extract_node(PyObject* obj);
 Edge extract_edge(PyObject* obj);
+
+template <class F>
+void Graph::visit_nodes(F&& f) const {
+  DictWalk walk(nodes.get());
+  Ref value;
+  while (walk.next_value(value)) {
+    const Type* type;
+    Ref dict;
+    {
+      auto held = cast_held<Node>(value.get(), ClassId::Node);
+      type = &held->type;
+      dict = held->properties.clone();
+    }
+    if (!f(*type, std::move(dict))) return;
+  }
+}
 
 // New Python objects holding the values.
 Ref node_to_python(Node n);

@@ -279,23 +279,31 @@ NodePattern NodePattern::clone() const {
   return NodePattern{variable, type_obj, type_schema, properties.clone()};
 }
 
-bool NodePattern::matches(const Node& node) const {
-  if (type_obj && !type_eq(*type_obj, node.type)) return false;
-  if (type_schema && !type_schema->matches_type(node.type)) return false;
-  return properties.all_of([&](const std::string& key, PyObject* expected) {
-    Ref name = make_str(key);
+bool NodePattern::matches(const Node& node) const { return Test(*this)(node.type, node.properties.get()); }
+
+NodePattern::Test::Test(const NodePattern& pattern)
+    : p_(pattern), accepts_all_(!pattern.type_obj && !pattern.type_schema && pattern.properties.empty()) {
+  properties_.reserve(pattern.properties.size());
+  pattern.properties.for_each(
+      [&](const std::string& key, PyObject* value) { properties_.emplace_back(make_str(key), value); });
+}
+
+bool NodePattern::Test::operator()(const Type& type, PyObject* node_dict) const {
+  if (p_.type_obj && !type_eq(*p_.type_obj, type)) return false;
+  if (p_.type_schema && !p_.type_schema->matches_type(type)) return false;
+  for (const auto& [name, expected] : properties_) {
     // The node's own dict entries; a subclass's methods are not consulted.
     // The dict is read afresh for every key: the comparisons run Python code.
-    Ref dict = node.properties.clone();
+    // The caller keeps the dict alive, the pattern the expected value.
     PyObject* found = nullptr;
-    const int rc = PyDict_GetItemRef(dict.get(), name.get(), &found);
+    const int rc = PyDict_GetItemRef(node_dict, name.get(), &found);
     Ref actual = Ref::steal(found);
     if (rc < 0) discard_ordinary_error();
     if (rc <= 0) return false;
-    Ref wanted = Ref::borrow(expected);
-    Ref eq = checked(PyObject_RichCompare(actual.get(), wanted.get(), Py_EQ));
-    return checked_status(PyObject_IsTrue(eq.get())) != 0;
-  });
+    Ref eq = checked(PyObject_RichCompare(actual.get(), expected, Py_EQ));
+    if (checked_status(PyObject_IsTrue(eq.get())) == 0) return false;
+  }
+  return true;
 }
 
 EdgePattern EdgePattern::make(std::optional<std::string> variable, PyObject* term, PyObject* term_type_schema,

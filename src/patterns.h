@@ -76,6 +76,23 @@ struct NodePattern {
   // Type equality, then schema, then each property with Python ==. Raises
   // (PyErrSet) only with the comparison's own error.
   bool matches(const Node& node) const;
+
+  // The same test made ready for the many nodes of one scan: the str of each
+  // property key is made once, not once per node. Lives no longer than its
+  // pattern.
+  class Test {
+   public:
+    explicit Test(const NodePattern& pattern);
+    // `dict` is borrowed: the node's property dict.
+    bool operator()(const Type& type, PyObject* dict) const;
+    // No type, no schema, no properties: every node passes.
+    bool accepts_all() const { return accepts_all_; }
+
+   private:
+    const NodePattern& p_;
+    std::vector<std::pair<Ref, PyObject*>> properties_;  // key str, expected value (borrowed)
+    bool accepts_all_;
+  };
 };
 
 struct EdgePattern {

@@ -33,8 +33,11 @@ Query& query_of(PyObject* self) { return as_instance<Query>(self)->value; }
 PyObject* present(PyObject* o) { return is_absent(o) ? nullptr : o; }
 
 QueryResult clone_result(const QueryResult& r) {
-  return std::visit([](const auto& v) -> QueryResult { return v.clone(); }, r);
+  if (const Node* n = std::get_if<Node>(&r)) return n->clone();
+  return std::get<BoundEdge>(r);
 }
+
+BoundEdge bound_edge(Edge e) { return std::make_shared<const Edge>(std::move(e)); }
 
 // The UTF-8 text of a str, or nothing (the conversion's error is dropped).
 std::optional<std::string> str_text(PyObject* value) {
@@ -50,52 +53,48 @@ std::optional<std::string> str_text(PyObject* value) {
 
 }  // namespace
 
-// ---- Copies ----------------------------------------------------------------
+// ---- Queue and copies ------------------------------------------------------
 
-namespace {
+struct OperationQueue::Entry {
+  std::atomic<std::size_t> rc{1};
+  Entry* prev;        // the operation before, one counted reference; null for the first
+  std::size_t count;  // operations up to and including this one
+  QueryOperation op;
+};
 
-NodeForm clone_form(const NodeForm& f) { return NodeForm{f.pattern.clone()}; }
-EdgeBetweenForm clone_form(const EdgeBetweenForm& f) { return EdgeBetweenForm{f.pattern.clone(), f.start, f.end}; }
-PathForm clone_form(const PathForm& f) { return PathForm{f.pattern.clone()}; }
-MatchOp::Edge clone_form(const MatchOp::Edge& f) { return MatchOp::Edge{f.pattern.clone(), f.start, f.end}; }
-
-// The same variant, each pattern copied (new property maps, values shared).
-template <class Op>
-Op clone_op(const Op& op) {
-  return std::visit([](const auto& f) { return Op{clone_form(f)}; }, op.form);
+OperationQueue::OperationQueue(const OperationQueue& o) noexcept : last_(o.last_) {
+  if (last_ != nullptr) last_->rc.fetch_add(1, std::memory_order_relaxed);
 }
 
-}  // namespace
+// Drops one reference to `e`; an entry freed gives up its reference to the
+// one before it. A loop, not a recursion, so a queue of any length is freed
+// in constant stack.
+void OperationQueue::release(Entry* e) noexcept {
+  while (e != nullptr && e->rc.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    Entry* prev = e->prev;
+    delete e;
+    e = prev;
+  }
+}
 
-MatchOp MatchOp::clone() const { return clone_op(*this); }
-CreateOp CreateOp::clone() const { return clone_op(*this); }
-MergeOp MergeOp::clone() const { return clone_op(*this); }
+void OperationQueue::push(QueryOperation op) {
+  // The new entry takes over this queue's reference to the old last entry.
+  const std::size_t count = last_ == nullptr ? 1 : last_->count + 1;
+  last_ = new Entry{{1}, last_, count, std::move(op)};
+}
 
-QueryOperation QueryOperation::clone() const {
-  Attach attach;
-  return std::visit(Overloaded{
-                        [](const Match& m) { return QueryOperation{Match{m.op.clone()}}; },
-                        [](const Create& c) { return QueryOperation{Create{c.op.clone()}}; },
-                        [](const Merge& m) { return QueryOperation{Merge{m.op.clone()}}; },
-                        [](const Set& s) { return QueryOperation{Set{s.variable, s.properties.clone()}}; },
-                        [](const auto& plain) { return QueryOperation{plain}; },
-                    },
-                    kind);
+std::size_t OperationQueue::size() const noexcept { return last_ == nullptr ? 0 : last_->count; }
+
+std::vector<const QueryOperation*> OperationQueue::in_order() const {
+  std::vector<const QueryOperation*> ops(size());
+  std::size_t i = ops.size();
+  for (const Entry* e = last_; e != nullptr; e = e->prev) ops[--i] = &e->op;
+  return ops;
 }
 
 Query Query::clone() const {
   Attach attach;
-  Query copy{graph.clone(), {}, {}};
-  copy.matched_vars.reserve(matched_vars.size());
-  for (const auto& [name, list] : matched_vars) {
-    BindingList values;
-    values.reserve(list.size());
-    for (const QueryResult& r : list) values.push_back(clone_result(r));
-    copy.matched_vars.emplace(name, std::move(values));
-  }
-  copy.operations.reserve(operations.size());
-  for (const QueryOperation& op : operations) copy.operations.push_back(op.clone());
-  return copy;
+  return Query{graph.clone(), matched_vars, operations};
 }
 
 // ---- Variable names --------------------------------------------------------
@@ -114,42 +113,64 @@ std::optional<std::string> Query::extract_var_or_none(PyObject* value) {
   return str_text(value);
 }
 
+// ---- Bindings ----------------------------------------------------------------
+
+const BindingList* Query::bindings(const std::string& name) const {
+  auto it = matched_vars.find(name);
+  return it == matched_vars.end() ? nullptr : it->second.get();
+}
+
+void Query::bind_replace(const std::optional<std::string>& variable, BindingList values) {
+  if (variable) matched_vars.insert_or_assign(*variable, std::make_shared<BindingList>(std::move(values)));
+}
+
+void Query::bind_append(const std::optional<std::string>& variable, QueryResult value) {
+  if (!variable) return;
+  SharedBindings& list = matched_vars[*variable];
+  if (!list) {
+    list = std::make_shared<BindingList>();
+  } else if (list.use_count() != 1) {
+    // Another query shares the list: this query goes on with a copy of its
+    // own. The count cannot rise meanwhile: only this query, held
+    // exclusively, hands the list on.
+    BindingList own;
+    own.reserve(list->size() + 1);
+    for (const QueryResult& r : *list) own.push_back(clone_result(r));
+    list = std::make_shared<BindingList>(std::move(own));
+  }
+  list->push_back(std::move(value));
+}
+
 // ---- Running the queue -----------------------------------------------------
 
 namespace {
 
-void bind_replace(Query& q, const std::optional<std::string>& variable, BindingList values) {
-  if (variable) q.matched_vars.insert_or_assign(*variable, std::move(values));
-}
-
-void bind_append(Query& q, const std::optional<std::string>& variable, QueryResult value) {
-  if (variable) q.matched_vars[*variable].push_back(std::move(value));
-}
-
 // A node match: every matching node, in graph order, replaces the variable's
 // list. Untyped patterns walk the node dictionary and test each node as it
-// is met; typed ones test the nodes that the look-up by type gives.
+// is met; typed ones test the nodes that the look-up by type gives. A node is
+// copied only once it has passed.
 void match_node(Query& q, const NodePattern& p) {
+  const NodePattern::Test test(p);
   BindingList found;
   if (p.type_obj) {
-    for (Node& n : q.graph.get_nodes_by_type(type_uid(*p.type_obj))) {
-      if (p.matches(n)) found.emplace_back(std::move(n));
+    for (Node& n : q.graph.get_nodes_by_type(*p.type_obj)) {
+      if (test(n.type, n.properties.get())) found.emplace_back(std::move(n));
     }
   } else {
-    DictWalk walk(q.graph.nodes.get());
-    Ref key;
-    Ref value;
-    while (walk.next(key, value)) {
-      Node n = extract_node(value.get());
-      if (p.matches(n)) found.emplace_back(std::move(n));
-    }
+    if (test.accepts_all()) found.reserve(static_cast<std::size_t>(PyDict_GET_SIZE(q.graph.nodes.get())));
+    q.graph.visit_nodes([&](const Type& type, Ref dict) {
+      if (test(type, dict.get())) found.emplace_back(Node{type, std::move(dict)});
+      return true;
+    });
   }
-  bind_replace(q, p.variable, std::move(found));
+  q.bind_replace(p.variable, std::move(found));
 }
 
 // A path of two nodes and one edge: every stored edge whose term type passes
 // the edge's schema and whose own end nodes pass the two node patterns.
 void match_edges(Query& q, const NodePattern& from, const EdgePattern& via, const NodePattern& to) {
+  const NodePattern::Test from_test(from);
+  const NodePattern::Test to_test(to);
   BindingList starts;
   BindingList edges;
   BindingList ends;
@@ -159,16 +180,16 @@ void match_edges(Query& q, const NodePattern& from, const EdgePattern& via, cons
   while (walk.next(key, value)) {
     Edge e = extract_edge(value.get());
     if (via.term_type_schema && !via.term_type_schema->matches_type(e.term.type)) continue;
-    if (!from.matches(e.start)) continue;
-    if (!to.matches(e.end)) continue;
+    if (!from_test(e.start.type, e.start.properties.get())) continue;
+    if (!to_test(e.end.type, e.end.properties.get())) continue;
     starts.emplace_back(e.start.clone());
     ends.emplace_back(e.end.clone());
-    edges.emplace_back(std::move(e));
+    edges.emplace_back(bound_edge(std::move(e)));
   }
   // In this order, so that with a shared variable the later binding wins.
-  bind_replace(q, from.variable, std::move(starts));
-  bind_replace(q, via.variable, std::move(edges));
-  bind_replace(q, to.variable, std::move(ends));
+  q.bind_replace(from.variable, std::move(starts));
+  q.bind_replace(via.variable, std::move(edges));
+  q.bind_replace(to.variable, std::move(ends));
 }
 
 // A new node of the pattern's type with a fresh dict filled from the
@@ -188,32 +209,28 @@ void create_node(Query& q, const NodePattern& p) {
   checked_status(PyDict_SetItem(q.graph.nodes.get(), uid.get(), stored.get()));
   BindingList values;
   values.emplace_back(std::move(node));
-  bind_replace(q, p.variable, std::move(values));
+  q.bind_replace(p.variable, std::move(values));
 }
 
 // The first node that matches is appended to the variable's list; when none
 // does, a typed pattern creates its node.
 void merge_node(Query& q, const NodePattern& p) {
+  const NodePattern::Test test(p);
   if (p.type_obj) {
-    for (Node& n : q.graph.get_nodes_by_type(type_uid(*p.type_obj))) {
-      if (p.matches(n)) {
-        bind_append(q, p.variable, std::move(n));
+    for (Node& n : q.graph.get_nodes_by_type(*p.type_obj)) {
+      if (test(n.type, n.properties.get())) {
+        q.bind_append(p.variable, std::move(n));
         return;
       }
     }
     create_node(q, p);
     return;
   }
-  DictWalk walk(q.graph.nodes.get());
-  Ref key;
-  Ref value;
-  while (walk.next(key, value)) {
-    Node n = extract_node(value.get());
-    if (p.matches(n)) {
-      bind_append(q, p.variable, std::move(n));
-      return;
-    }
-  }
+  q.graph.visit_nodes([&](const Type& type, Ref dict) {
+    if (!test(type, dict.get())) return true;
+    q.bind_append(p.variable, Node{type, std::move(dict)});
+    return false;
+  });
 }
 
 // The first stored edge joining the first nodes bound to `start` and `end`
@@ -221,9 +238,9 @@ void merge_node(Query& q, const NodePattern& p) {
 // created.
 void merge_edge(Query& q, const MergeOp::Edge& m) {
   auto first_node = [&](const std::string& name) -> const Node* {
-    auto it = q.matched_vars.find(name);
-    if (it == q.matched_vars.end() || it->second.empty()) return nullptr;
-    return std::get_if<Node>(&it->second.front());
+    const BindingList* list = q.bindings(name);
+    if (list == nullptr || list->empty()) return nullptr;
+    return std::get_if<Node>(&list->front());
   };
   const Node* s = first_node(m.start);
   const Node* e = first_node(m.end);
@@ -236,7 +253,7 @@ void merge_edge(Query& q, const MergeOp::Edge& m) {
   while (walk.next(key, value)) {
     Edge edge = extract_edge(value.get());
     if (edge.start.uid() == start_uid && edge.end.uid() == end_uid) {
-      bind_append(q, m.pattern.variable, std::move(edge));
+      q.bind_append(m.pattern.variable, bound_edge(std::move(edge)));
       return;
     }
   }
@@ -245,9 +262,9 @@ void merge_edge(Query& q, const MergeOp::Edge& m) {
 // Writes the set's dict into every node bound to the variable; bound edges
 // are left alone.
 void run_set(Query& q, const QueryOperation::Set& s) {
-  auto it = q.matched_vars.find(s.variable);
-  if (it == q.matched_vars.end()) return;
-  for (const QueryResult& r : it->second) {
+  const BindingList* list = q.bindings(s.variable);
+  if (list == nullptr) return;
+  for (const QueryResult& r : *list) {
     const Node* node = std::get_if<Node>(&r);
     if (node == nullptr) continue;
     DictWalk walk(s.properties.get());
@@ -269,13 +286,13 @@ void remove_quietly(PyObject* dict, const std::string& uid) {
 
 void run_delete(Query& q, const QueryOperation::Delete& d) {
   for (const std::string& name : d.variables) {
-    auto it = q.matched_vars.find(name);
-    if (it == q.matched_vars.end()) continue;
-    for (const QueryResult& r : it->second) {
+    const BindingList* list = q.bindings(name);
+    if (list == nullptr) continue;
+    for (const QueryResult& r : *list) {
       if (const Node* n = std::get_if<Node>(&r)) {
         remove_quietly(q.graph.nodes.get(), n->uid());
       } else {
-        remove_quietly(q.graph.edges.get(), std::get<Edge>(r).uid());
+        remove_quietly(q.graph.edges.get(), std::get<BoundEdge>(r)->uid());
       }
     }
   }
@@ -283,13 +300,13 @@ void run_delete(Query& q, const QueryOperation::Delete& d) {
 
 std::size_t longest_binding(const Query& q) {
   std::size_t n = 0;
-  for (const auto& entry : q.matched_vars) n = std::max(n, entry.second.size());
+  for (const auto& entry : q.matched_vars) n = std::max(n, entry.second->size());
   return n;
 }
 
 }  // namespace
 
-void Query::execute_match(MatchOp op) {
+void Query::execute_match(const MatchOp& op) {
   std::visit(Overloaded{
                  [&](const MatchOp::Node& m) { match_node(*this, m.pattern); },
                  [](const MatchOp::Edge&) {},
@@ -297,7 +314,7 @@ void Query::execute_match(MatchOp op) {
                    const auto& nodes = m.pattern.nodes;
                    const auto& edges = m.pattern.edges;
                    if (nodes.size() == 1 && edges.empty()) {
-                     match_node(*this, nodes[0].clone());
+                     match_node(*this, nodes[0]);
                    } else if (nodes.size() == 2 && edges.size() == 1) {
                      match_edges(*this, nodes[0], edges[0], nodes[1]);
                    }
@@ -306,7 +323,7 @@ void Query::execute_match(MatchOp op) {
              op.form);
 }
 
-void Query::execute_create(CreateOp op) {
+void Query::execute_create(const CreateOp& op) {
   std::visit(Overloaded{
                  [&](const CreateOp::Node& c) { create_node(*this, c.pattern); },
                  [](const CreateOp::Edge&) {},
@@ -319,13 +336,10 @@ void Query::execute_create(CreateOp op) {
 
 void Query::execute_operations() {
   if (operations.empty()) return;
-  std::vector<QueryOperation> queue;
-  queue.reserve(operations.size());
-  for (const QueryOperation& op : operations) queue.push_back(op.clone());
-  for (QueryOperation& op : queue) {
+  for (const QueryOperation* op : operations.in_order()) {
     std::visit(Overloaded{
-                   [&](QueryOperation::Match& m) { execute_match(std::move(m.op)); },
-                   [&](QueryOperation::Create& c) { execute_create(std::move(c.op)); },
+                   [&](const QueryOperation::Match& m) { execute_match(m.op); },
+                   [&](const QueryOperation::Create& c) { execute_create(c.op); },
                    [&](const QueryOperation::Set& s) { run_set(*this, s); },
                    [&](const QueryOperation::Delete& d) { run_delete(*this, d); },
                    [&](const QueryOperation::Merge& m) {
@@ -338,36 +352,37 @@ void Query::execute_operations() {
                    // Where, With, OrderBy, Limit and Skip are queued only.
                    [](const auto&) {},
                },
-               op.kind);
+               op->kind);
   }
 }
 
 Ref Query::return_(const std::vector<std::string>& names) {
   execute_operations();
-  Ref rows = expect(PyList_New(0));
-  // Rows past the longest list among the requested names would be empty.
+  // Rows past the longest list among the requested names would be empty, so
+  // every row up to it has at least one entry. One key str per name serves
+  // every row.
   std::vector<const BindingList*> lists;
+  std::vector<Ref> keys;
   lists.reserve(names.size());
+  keys.reserve(names.size());
   std::size_t count = 0;
   for (const std::string& name : names) {
-    auto it = matched_vars.find(name);
-    const BindingList* list = it == matched_vars.end() ? nullptr : &it->second;
+    const BindingList* list = bindings(name);
     lists.push_back(list);
+    keys.push_back(make_str(name));
     if (list != nullptr) count = std::max(count, list->size());
   }
+  Ref rows = expect(PyList_New(static_cast<Py_ssize_t>(count)));
   for (std::size_t i = 0; i < count; ++i) {
     Ref row = expect(PyDict_New());
     for (std::size_t j = 0; j < names.size(); ++j) {
       if (lists[j] == nullptr || lists[j]->size() <= i) continue;
-      Ref value = std::visit(Overloaded{
-                                 [](const Node& n) { return node_to_python(n.clone()); },
-                                 [](const Edge& e) { return edge_to_python(e.clone()); },
-                             },
-                             (*lists[j])[i]);
-      Ref key = make_str(names[j]);
-      checked_status(PyDict_SetItem(row.get(), key.get(), value.get()));
+      const QueryResult& r = (*lists[j])[i];
+      Ref value = std::holds_alternative<Node>(r) ? node_to_python(std::get<Node>(r).clone())
+                                                   : edge_to_python(std::get<BoundEdge>(r)->clone());
+      checked_status(PyDict_SetItem(row.get(), keys[j].get(), value.get()));
     }
-    if (PyDict_GET_SIZE(row.get()) > 0) expect_status(PyList_Append(rows.get(), row.get()));
+    PyList_SET_ITEM(rows.get(), static_cast<Py_ssize_t>(i), row.release());
   }
   return rows;
 }
@@ -379,7 +394,7 @@ namespace {
 // The copy that every builder returns, taken after its append.
 PyObject* copy_to_python(const Query& q) { return new_instance(ClassId::Query, q.clone()).release(); }
 
-void append(Query& q, QueryOperation::Kind kind) { q.operations.push_back(QueryOperation{std::move(kind)}); }
+void append(Query& q, QueryOperation::Kind kind) { q.operations.push(QueryOperation{std::move(kind)}); }
 
 PyObject* query_new(PyTypeObject* cls, PyObject* args, PyObject* kwargs) {
   return frame<PyObject*>(nullptr, [&] {

@@ -8,9 +8,23 @@
 
 namespace velmora {
 
-// Drops one reference. With no call of the module in progress on this
-// thread the release is deferred to the next entry (see runtime.h).
-void release_reference(PyObject* p) noexcept;
+// The calling thread's count of calls of the module in progress (see
+// runtime.h). Initial-exec: read straight off the thread pointer, without a
+// call into the dynamic loader, as every reference dropped reads it.
+extern thread_local int t_nesting __attribute__((tls_model("initial-exec")));
+
+// Drops a reference with no call of the module in progress on this thread:
+// the release waits for the next entry (see runtime.h).
+void defer_release(PyObject* p) noexcept;
+
+// Drops one reference: at once inside a call, else deferred.
+inline void release_reference(PyObject* p) noexcept {
+  if (t_nesting > 0) {
+    Py_DECREF(p);
+  } else {
+    defer_release(p);
+  }
+}
 
 class Ref {
  public:

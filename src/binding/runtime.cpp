@@ -8,9 +8,10 @@
 #include "binding/ref.h"
 
 namespace velmora {
-namespace {
 
-thread_local int t_nesting = 0;
+thread_local int t_nesting __attribute__((tls_model("initial-exec"))) = 0;
+
+namespace {
 
 std::mutex g_deferred_mutex;
 std::vector<PyObject*>* g_deferred = nullptr;  // never freed: lives with the process
@@ -19,11 +20,7 @@ std::vector<PyObject*>* g_deferred = nullptr;  // never freed: lives with the pr
 
 int nesting_count() noexcept { return t_nesting; }
 
-void release_reference(PyObject* p) noexcept {
-  if (t_nesting > 0) {
-    Py_DECREF(p);
-    return;
-  }
+void defer_release(PyObject* p) noexcept {
   std::lock_guard<std::mutex> lock(g_deferred_mutex);
   if (g_deferred == nullptr) g_deferred = new std::vector<PyObject*>;
   g_deferred->push_back(p);
