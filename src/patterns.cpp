@@ -279,10 +279,41 @@ NodePattern NodePattern::clone() const {
   return NodePattern{variable, type_obj, type_schema, properties.clone()};
 }
 
+namespace {
+
+// Python's `actual == expected`, made true or false. Two exact ints or two
+// exact strs are compared here: their == runs no Python code and cannot
+// fail, so the answer is the interpreter's without the call.
+bool values_equal(PyObject* actual, PyObject* expected) {
+  if (Py_TYPE(actual) == Py_TYPE(expected)) {
+    if (PyUnicode_CheckExact(actual)) {
+      return actual == expected || PyUnicode_Compare(actual, expected) == 0;
+    }
+    if (PyLong_CheckExact(actual)) {
+      if (actual == expected) return true;
+      if (PyUnstable_Long_IsCompact(reinterpret_cast<PyLongObject*>(actual)) &&
+          PyUnstable_Long_IsCompact(reinterpret_cast<PyLongObject*>(expected))) {
+        return PyUnstable_Long_CompactValue(reinterpret_cast<PyLongObject*>(actual)) ==
+               PyUnstable_Long_CompactValue(reinterpret_cast<PyLongObject*>(expected));
+      }
+      int overflow_a = 0;
+      int overflow_e = 0;
+      const long a = PyLong_AsLongAndOverflow(actual, &overflow_a);
+      const long e = PyLong_AsLongAndOverflow(expected, &overflow_e);
+      if (overflow_a == 0 && overflow_e == 0) return a == e;
+    }
+  }
+  Ref eq = checked(PyObject_RichCompare(actual, expected, Py_EQ));
+  return checked_status(PyObject_IsTrue(eq.get())) != 0;
+}
+
+}  // namespace
+
 bool NodePattern::matches(const Node& node) const { return Test(*this)(node.type, node.properties.get()); }
 
 NodePattern::Test::Test(const NodePattern& pattern)
     : p_(pattern), accepts_all_(!pattern.type_obj && !pattern.type_schema && pattern.properties.empty()) {
+  if (pattern.type_schema) schema_.emplace(*pattern.type_schema);
   properties_.reserve(pattern.properties.size());
   pattern.properties.for_each(
       [&](const std::string& key, PyObject* value) { properties_.emplace_back(make_str(key), value); });
@@ -290,7 +321,7 @@ NodePattern::Test::Test(const NodePattern& pattern)
 
 bool NodePattern::Test::operator()(const Type& type, PyObject* node_dict) const {
   if (p_.type_obj && !type_eq(*p_.type_obj, type)) return false;
-  if (p_.type_schema && !p_.type_schema->matches_type(type)) return false;
+  if (schema_ && !schema_->matches(type)) return false;
   for (const auto& [name, expected] : properties_) {
     // The node's own dict entries; a subclass's methods are not consulted.
     // The dict is read afresh for every key: the comparisons run Python code.
@@ -300,8 +331,7 @@ bool NodePattern::Test::operator()(const Type& type, PyObject* node_dict) const 
     Ref actual = Ref::steal(found);
     if (rc < 0) discard_ordinary_error();
     if (rc <= 0) return false;
-    Ref eq = checked(PyObject_RichCompare(actual.get(), expected, Py_EQ));
-    if (checked_status(PyObject_IsTrue(eq.get())) == 0) return false;
+    if (!values_equal(actual.get(), expected)) return false;
   }
   return true;
 }

@@ -90,6 +90,7 @@ struct NodePattern {
 
    private:
     const NodePattern& p_;
+    std::optional<PreparedSchema> schema_;
     std::vector<std::pair<Ref, PyObject*>> properties_;  // key str, expected value (borrowed)
     bool accepts_all_;
   };

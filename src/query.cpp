@@ -374,7 +374,7 @@ Ref Query::return_(const std::vector<std::string>& names) {
   }
   Ref rows = expect(PyList_New(static_cast<Py_ssize_t>(count)));
   for (std::size_t i = 0; i < count; ++i) {
-    Ref row = expect(PyDict_New());
+    Ref row = expect(_PyDict_NewPresized(static_cast<Py_ssize_t>(names.size())));
     for (std::size_t j = 0; j < names.size(); ++j) {
       if (lists[j] == nullptr || lists[j]->size() <= i) continue;
       const QueryResult& r = (*lists[j])[i];

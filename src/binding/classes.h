@@ -75,8 +75,14 @@ template <class T>
 Ref wrap_new(PyTypeObject* tp, T&& value) {
   static_assert(std::is_nothrow_move_constructible_v<std::decay_t<T>>);
   using V = std::decay_t<T>;
-  PyObject* o = tp->tp_alloc(tp, 0);
-  if (o == nullptr) throw_pending();
+  // What the inherited tp_alloc does for these classes (no items, no cycle
+  // collection), without zeroing memory that is written at once.
+  PyObject* o = static_cast<PyObject*>(PyObject_Malloc(static_cast<std::size_t>(tp->tp_basicsize)));
+  if (o == nullptr) {
+    PyErr_NoMemory();
+    throw_pending();
+  }
+  PyObject_Init(o, tp);
   auto* inst = reinterpret_cast<Instance<V>*>(o);
   new (&inst->value) V(std::forward<T>(value));
   new (&inst->hold) HoldWord(0);

@@ -339,6 +339,36 @@ bool TypeSchema::matches_type(const Type& ty) const {
   return matches_recursive(pattern, ty, captures);
 }
 
+// "$" part "$" decides on `part` alone (see Matcher::step): "*" matches
+// everything; a part with no "->", ":" or "(" is a named type, which a
+// variable of that name matches and an application never does (it has no
+// arrow to match through).
+PreparedSchema::PreparedSchema(const TypeSchema& schema) : form_(Form::General), text_(schema.pattern) {
+  const std::string_view t = trim(schema.pattern);
+  if (t.size() < 2 || t.front() != '$' || t.back() != '$') return;
+  const std::string_view part = t.substr(1, t.size() - 2);
+  if (part == "*") {
+    form_ = Form::Any;
+  } else if (part.find("->") == std::string_view::npos && part.find(':') == std::string_view::npos &&
+             part.find('(') == std::string_view::npos) {
+    form_ = Form::Name;
+    text_ = part;
+  }
+}
+
+bool PreparedSchema::matches(const Type& ty) const {
+  switch (form_) {
+    case Form::Any:
+      return true;
+    case Form::Name:
+      return ty.is_variable() && ty.name() == text_;
+    case Form::General:
+      break;
+  }
+  Captures captures;
+  return matches_recursive(text_, ty, captures);
+}
+
 bool matches_recursive(std::string_view schema, const Type& ty, Captures& captures) {
   const std::string_view text = trim(schema);
   // Enough for every scan of the usual schemas (a few passes over the text).

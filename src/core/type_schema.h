@@ -20,6 +20,21 @@ struct TypeSchema {
   bool matches_type(const Type& ty) const;
 };
 
+// A schema made ready for matching many types without captures (the scans
+// of a query): the common forms "$*$" and "$Name$" are decided directly, the
+// rest by the matcher. Refers to the schema's text, which must outlive it.
+class PreparedSchema {
+ public:
+  explicit PreparedSchema(const TypeSchema& schema);
+  // The same answer as schema.matches_type(ty).
+  bool matches(const Type& ty) const;
+
+ private:
+  enum class Form : unsigned char { Any, Name, General };
+  Form form_;
+  std::string_view text_;  // General: the whole text; Name: the name
+};
+
 // The matcher: true when `ty` matches `schema`; only adds to `captures`.
 // Linear-time in practice and never recursive on the input: deep schemas
 // and deep types are fine.

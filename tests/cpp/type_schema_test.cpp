@@ -231,3 +231,29 @@ TEST(TypeSchemaTest, DeepTypeAgainstShallowSchemas) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// The prepared form of a schema decides "$*$" and "$Name$" without the
+// matcher; for every schema it must answer as the matcher does.
+TEST(PreparedSchema, AgreesWithTheMatcher) {
+  const std::vector<std::string> schemas = {
+      "$*$",      " $*$ ",   "$A$",     "$ A $",    "$$",        "$",        "A",         "$A -> B$", "$(x:A)$",
+      "$(A)$",    "$A:B$",   "$A->$",   "$-$",      "$>$",       "$*$$",     "$$*$",      "(A -> B)", "\t$B$\n",
+      "$A -> *$", "$(A$",    "$A)$",    "$* -> *$", "\u00a0$A$", "$A$\u00a0", "$T7$",     "*",         "$a$",
+  };
+  const std::vector<Type> types = {A, B, AB, app(AB, C), app(C, AB), var(""), var(" A "), var("T7"), var("$A$"),
+                                   var("*")};
+  for (const std::string& s : schemas) {
+    const TypeSchema schema{s};
+    const PreparedSchema prepared(schema);
+    for (const Type& t : types) {
+      SCOPED_TRACE("schema \"" + s + "\" against " + display(t));
+      EXPECT_EQ(prepared.matches(t), schema.matches_type(t));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velmora
