@@ -313,7 +313,9 @@ std::vector<Node> Graph::get_nodes_by_type(const Type& type) const {
       bool same;
       {
         auto held = cast_held<Node>(value.get(), ClassId::Node);
-        same = type_eq(held->type, type);
+        const Type& t = held->type;
+        // Most look-ups ask for a variable: its test is a name comparison.
+        same = type.is_variable() ? t.is_variable() && t.name() == type.name() : type_eq(t, type);
       }
       if (!same) continue;
       // An exact str is looked up as itself: a new str of its text would

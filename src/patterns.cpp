@@ -281,6 +281,15 @@ NodePattern NodePattern::clone() const {
 
 namespace {
 
+// Python's `actual == expected` through the interpreter, made true or false.
+// `actual` is borrowed from the node's dict: it is held for the call, which
+// may run Python code that changes the dict.
+[[gnu::noinline]] bool python_equal(PyObject* actual, PyObject* expected) {
+  Ref held = Ref::borrow(actual);
+  Ref eq = checked(PyObject_RichCompare(held.get(), expected, Py_EQ));
+  return checked_status(PyObject_IsTrue(eq.get())) != 0;
+}
+
 // Python's `actual == expected`, made true or false. Two exact ints or two
 // exact strs are compared here: their == runs no Python code and cannot
 // fail, so the answer is the interpreter's without the call.
@@ -291,20 +300,14 @@ bool values_equal(PyObject* actual, PyObject* expected) {
     }
     if (PyLong_CheckExact(actual)) {
       if (actual == expected) return true;
-      if (PyUnstable_Long_IsCompact(reinterpret_cast<PyLongObject*>(actual)) &&
-          PyUnstable_Long_IsCompact(reinterpret_cast<PyLongObject*>(expected))) {
-        return PyUnstable_Long_CompactValue(reinterpret_cast<PyLongObject*>(actual)) ==
-               PyUnstable_Long_CompactValue(reinterpret_cast<PyLongObject*>(expected));
+      auto* a = reinterpret_cast<PyLongObject*>(actual);
+      auto* e = reinterpret_cast<PyLongObject*>(expected);
+      if (PyUnstable_Long_IsCompact(a) && PyUnstable_Long_IsCompact(e)) {
+        return PyUnstable_Long_CompactValue(a) == PyUnstable_Long_CompactValue(e);
       }
-      int overflow_a = 0;
-      int overflow_e = 0;
-      const long a = PyLong_AsLongAndOverflow(actual, &overflow_a);
-      const long e = PyLong_AsLongAndOverflow(expected, &overflow_e);
-      if (overflow_a == 0 && overflow_e == 0) return a == e;
     }
   }
-  Ref eq = checked(PyObject_RichCompare(actual, expected, Py_EQ));
-  return checked_status(PyObject_IsTrue(eq.get())) != 0;
+  return python_equal(actual, expected);
 }
 
 }  // namespace
@@ -326,12 +329,12 @@ bool NodePattern::Test::operator()(const Type& type, PyObject* node_dict) const 
     // The node's own dict entries; a subclass's methods are not consulted.
     // The dict is read afresh for every key: the comparisons run Python code.
     // The caller keeps the dict alive, the pattern the expected value.
-    PyObject* found = nullptr;
-    const int rc = PyDict_GetItemRef(node_dict, name.get(), &found);
-    Ref actual = Ref::steal(found);
-    if (rc < 0) discard_ordinary_error();
-    if (rc <= 0) return false;
-    if (!values_equal(actual.get(), expected)) return false;
+    PyObject* actual = PyDict_GetItemWithError(node_dict, name.get());  // borrowed
+    if (actual == nullptr) {
+      if (PyErr_Occurred()) discard_ordinary_error();
+      return false;
+    }
+    if (!values_equal(actual, expected)) return false;
   }
   return true;
 }

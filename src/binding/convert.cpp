@@ -8,6 +8,10 @@ namespace velmora {
 
 std::string_view text_view(PyObject* o) {
   if (o == nullptr || !PyUnicode_Check(o)) raise_cast_error(o, "str");
+  // An ASCII str is its own UTF-8: the text the conversion would give.
+  if (PyUnicode_IS_COMPACT_ASCII(o)) {
+    return {static_cast<const char*>(PyUnicode_DATA(o)), static_cast<std::size_t>(PyUnicode_GET_LENGTH(o))};
+  }
   Py_ssize_t n = 0;
   const char* s = PyUnicode_AsUTF8AndSize(o, &n);
   if (s == nullptr) throw_pending();

@@ -20,13 +20,31 @@ class DictWalk {
   explicit DictWalk(PyObject* dict);
 
   // The next entry; false once the walk is over.
-  bool next(Ref& key, Ref& value);
+  bool next(Ref& key, Ref& value) {
+    PyObject* k = nullptr;
+    if (!step(value, k)) return false;
+    key = Ref::borrow(k);
+    return true;
+  }
   // The same for a walk that does not read the keys.
-  bool next_value(Ref& value);
+  bool next_value(Ref& value) {
+    PyObject* k = nullptr;
+    return step(value, k);
+  }
 
  private:
   // The step itself; `key` is borrowed from the dictionary.
-  bool next_value(Ref& value, PyObject*& key);
+  bool step(Ref& value, PyObject*& key) {
+    if (PyDict_GET_SIZE(dict_.get()) != size_ || remaining_ < 0) changed();
+    poll_.step();
+    PyObject* v = nullptr;
+    if (!PyDict_Next(dict_.get(), &pos_, &key, &v)) return false;
+    --remaining_;
+    value = Ref::borrow(v);
+    return true;
+  }
+  // Ends the call: the size or the keys changed.
+  [[noreturn]] void changed() const;
 
   Ref dict_;
   Py_ssize_t size_;

@@ -6,6 +6,8 @@
 // below release on every path.
 #pragma once
 
+#include <Python.h>
+
 #include <atomic>
 #include <cstdint>
 #include <optional>
@@ -16,6 +18,7 @@ namespace velmora {
 using HoldWord = std::atomic<std::uintptr_t>;
 inline constexpr std::uintptr_t kExclusiveHold = ~std::uintptr_t{0};
 
+#ifdef Py_GIL_DISABLED
 inline bool try_hold_shared(HoldWord& w) noexcept {
   std::uintptr_t cur = w.load(std::memory_order_relaxed);
   do {
@@ -29,6 +32,30 @@ inline bool try_hold_exclusive(HoldWord& w) noexcept {
   return w.compare_exchange_strong(expected, kExclusiveHold, std::memory_order_acquire,
                                    std::memory_order_relaxed);
 }
+
+inline void release_shared(HoldWord& w) noexcept { w.fetch_sub(1, std::memory_order_release); }
+#else
+// With the interpreter lock, every hold is taken and released by the thread
+// that holds the lock, and nothing between the read and the write below can
+// give the lock up: plain reads and writes suffice. An atomic
+// read-modify-write would fence every hold, and a scan takes one per node.
+inline bool try_hold_shared(HoldWord& w) noexcept {
+  const std::uintptr_t cur = w.load(std::memory_order_relaxed);
+  if (cur == kExclusiveHold || cur == kExclusiveHold - 1) return false;
+  w.store(cur + 1, std::memory_order_relaxed);
+  return true;
+}
+
+inline bool try_hold_exclusive(HoldWord& w) noexcept {
+  if (w.load(std::memory_order_relaxed) != 0) return false;
+  w.store(kExclusiveHold, std::memory_order_relaxed);
+  return true;
+}
+
+inline void release_shared(HoldWord& w) noexcept {
+  w.store(w.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+}
+#endif
 
 // Raise RuntimeError "Already mutably borrowed" / "Already borrowed".
 [[noreturn]] void raise_hold_conflict_shared();
@@ -61,7 +88,7 @@ class Hold {
     if constexpr (Exclusive) {
       w_->store(0, std::memory_order_release);
     } else {
-      w_->fetch_sub(1, std::memory_order_release);
+      release_shared(*w_);
     }
   }
 
