@@ -7,6 +7,13 @@
 // node (the count is atomic), so copying never copies a subtree. Every
 // algorithm here (uid, display form, equality, hash stream, release) walks
 // the tree with an explicit stack, so types nested millions deep are fine.
+//
+// The walks that can run long (a display form or hash stream unfolds every
+// shared subtree, so its length grows exponentially with the sharing) count
+// one step per node visited in an InterruptPoll and may therefore throw
+// whatever the installed interrupt hook throws; they leave nothing behind
+// when they do. Each walk makes its own poll; the overloads taking one let a
+// caller that runs several walks as one operation count them together.
 #pragma once
 
 #include <atomic>
@@ -16,6 +23,7 @@
 #include <utility>
 
 #include "core/digest.h"
+#include "core/interrupt.h"
 #include "core/siphash.h"
 
 namespace velmora {
@@ -76,10 +84,14 @@ inline const Type& Type::right() const { return node_->right; }
 
 // Structural equality: same node, then kind, then names or children (left
 // first; the right side is only looked at when the left sides are equal).
+// Costs time linear in the number of distinct nodes of the two types, however
+// often their shared subtrees are reached.
 bool type_eq(const Type& a, const Type& b);
+bool type_eq(const Type& a, const Type& b, InterruptPoll& poll);
 
 // Display form: a variable's name; an application as "(" left " -> " right ")".
 void append_display(const Type& t, std::string& out);
+void append_display(const Type& t, std::string& out, InterruptPoll& poll);
 std::string display(const Type& t);
 
 // The 64-hex uid: SHA-256 of "var:" + name, or of "app:" + uid(left) + ":" + uid(right).
@@ -87,12 +99,14 @@ std::string type_uid(const Type& t);
 // The same uid as its 32-byte digest, computed with `sha` (left ready for reuse),
 // for callers that compare many uids without building their texts.
 Digest type_uid_digest(const Type& t, Sha256& sha);
+Digest type_uid_digest(const Type& t, Sha256& sha, InterruptPoll& poll);
 
 // Hash streams fed into a SipHash state.
 //   value stream of a Variable:     name bytes, 0xFF, eight zero bytes
 //   value stream of an Application: stream(left), stream(right), eight zero bytes
 //   stream of a Type:               kind as u64 little-endian, then its value stream
 void hash_type_stream(const Type& t, SipHasher13& h);
+void hash_type_stream(const Type& t, SipHasher13& h, InterruptPoll& poll);
 
 // hash() of the Python classes: "name 0xFF" for a variable; stream(left)
 // stream(right) for an application.

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "core/digest.h"
+#include "core/interrupt.h"
 #include "core/siphash.h"
 #include "core/term.h"
 #include "core/type.h"
@@ -52,6 +54,148 @@ TEST(TypeTest, Equality) {
   EXPECT_TRUE(type_eq(app(var("A"), var("B")), app(var("A"), var("B"))));
   EXPECT_FALSE(type_eq(app(var("A"), var("B")), app(var("A"), var("C"))));
   EXPECT_FALSE(type_eq(app(var("X"), var("B")), app(var("A"), var("B"))));
+}
+
+// t(0) = leaf, t(k) = (t(k-1) -> t(k-1)), one node per level: 2^depth paths.
+Type tower(int depth, const char* leaf = "A") {
+  Type t = var(leaf);
+  for (int i = 0; i < depth; ++i) t = app(t, t);
+  return t;
+}
+
+// The same tree as tower(depth), shared the other way round: two chains that
+// cross at every level, u(k) = (u(k-1) -> v(k-1)) and v(k) = (v(k-1) -> u(k-1)).
+Type crossed_tower(int depth) {
+  Type u = var("A");
+  Type v = var("A");
+  for (int i = 0; i < depth; ++i) {
+    Type next_u = app(u, v);
+    v = app(v, u);
+    u = std::move(next_u);
+  }
+  return u;
+}
+
+// tower(depth) whose right child at level `level` has the leaf "B" instead.
+Type tower_with_right_leaf_b(int depth, int level) {
+  Type t = var("A");
+  for (int i = 1; i <= depth; ++i) t = i == level ? app(t, tower(i - 1, "B")) : app(t, t);
+  return t;
+}
+
+// The tree of tower(depth) with no node shared, every path having its own
+// nodes; its rightmost leaf is `last_leaf`.
+Type unfolded_tower(int depth, const char* last_leaf = "A") {
+  if (depth == 0) return var(last_leaf);
+  return app(unfolded_tower(depth - 1), unfolded_tower(depth - 1, last_leaf));
+}
+
+// n applications nested to the left over fresh leaves: no node is shared.
+Type left_chain(int n, const char* last_leaf = "A") {
+  Type t = var("A");
+  for (int i = 0; i < n; ++i) t = app(t, var(i == n - 1 ? last_leaf : "A"));
+  return t;
+}
+
+struct EqCase {
+  const char* name;
+  Type a;
+  Type b;
+  bool equal;
+};
+
+void PrintTo(const EqCase& c, std::ostream* os) { *os << c.name; }
+
+class TypeEqTest : public ::testing::TestWithParam<EqCase> {};
+
+TEST_P(TypeEqTest, MatchesTheStructure) {
+  const EqCase& c = GetParam();
+  EXPECT_EQ(type_eq(c.a, c.b), c.equal);
+  EXPECT_EQ(type_eq(c.b, c.a), c.equal);
+}
+
+const Type kShared = tower(3);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TypeEqTest,
+    ::testing::Values(
+        EqCase{"SameNode", kShared, kShared, true},
+        EqCase{"TowersBuiltApart", tower(60), tower(60), true},
+        EqCase{"TowersOfOtherLeaves", tower(60), tower(60, "B"), false},
+        EqCase{"TowersOfOtherDepths", tower(60), tower(59), false},
+        // Many classes of equal nodes met in every combination; past the
+        // links kept inline.
+        EqCase{"TowerAgainstCrossedTower", tower(1000), crossed_tower(1000), true},
+        EqCase{"CrossedTowersBuiltApart", crossed_tower(200), crossed_tower(200), true},
+        // Found only on the right side, after the equal left side was proven.
+        EqCase{"RightSideDiffersHigh", tower(60), tower_with_right_leaf_b(60, 59), false},
+        EqCase{"RightSideDiffersLow", tower(60), tower_with_right_leaf_b(60, 2), false},
+        EqCase{"SharedAgainstUnfoldedTree", tower(12), unfolded_tower(12), true},
+        // The one difference is the last pair of leaves the walk reaches.
+        EqCase{"UnfoldedTreeDiffersInTheLastLeaf", tower(12), unfolded_tower(12, "B"), false},
+        EqCase{"KindBelowSharedNodes", app(kShared, kShared), app(kShared, var("A")), false},
+        EqCase{"SharedLeafAgainstFreshLeaves", app(app(var("A"), var("A")), var("A")),
+               [] {
+                 Type a = var("A");
+                 return app(app(a, a), a);
+               }(),
+               true},
+        EqCase{"ChainsBuiltApart", left_chain(100'000), left_chain(100'000), true},
+        EqCase{"ChainsDifferingAtTheTop", left_chain(100'000), left_chain(100'000, "B"), false}),
+    [](const ::testing::TestParamInfo<EqCase>& info) { return std::string(info.param.name); });
+
+// Counts the calls of the interrupt hook while alive.
+class CountingHook {
+ public:
+  CountingHook() {
+    calls = 0;
+    set_interrupt_hook([] { ++calls; });
+  }
+  ~CountingHook() { set_interrupt_hook(nullptr); }
+  CountingHook(const CountingHook&) = delete;
+  CountingHook& operator=(const CountingHook&) = delete;
+
+  static inline int calls = 0;
+};
+
+// The hook runs once every InterruptPoll::kInterval steps, and equality takes
+// one step per pair of nodes it looks at: the count of hook calls bounds the
+// work done from below.
+TEST(TypeEqWork, TowersBuiltApartCostLinearTime) {
+  // A walk along every path would take 2^21 steps, 128 hook calls.
+  const Type a = tower(20);
+  const Type b = tower(20);
+  CountingHook hook;
+  EXPECT_TRUE(type_eq(a, b));
+  EXPECT_EQ(CountingHook::calls, 0);
+}
+
+TEST(TypeEqWork, LeftSideDecidesBeforeTheRightIsWalked) {
+  const int n = 4 * static_cast<int>(InterruptPoll::kInterval);
+  const Type right_a = left_chain(n);
+  const Type right_b = left_chain(n);
+  CountingHook hook;
+  EXPECT_FALSE(type_eq(app(var("X"), right_a), app(var("Y"), right_b)));
+  EXPECT_EQ(CountingHook::calls, 0);
+  // Equal left sides: the right sides are walked in full.
+  EXPECT_TRUE(type_eq(app(var("X"), right_a), app(var("X"), right_b)));
+  EXPECT_GE(CountingHook::calls, 4);
+}
+
+TEST(TypeEqWork, SharedPollCountsAcrossCalls) {
+  // Each walk looks at 2n + 1 pairs: alone it stays under one interval,
+  // counted together two walks pass it.
+  const int n = static_cast<int>(InterruptPoll::kInterval) / 4;
+  const Type a = left_chain(n);
+  const Type b = left_chain(n);
+  CountingHook hook;
+  EXPECT_TRUE(type_eq(a, b));
+  EXPECT_TRUE(type_eq(a, b));
+  EXPECT_EQ(CountingHook::calls, 0);
+  InterruptPoll poll;
+  EXPECT_TRUE(type_eq(a, b, poll));
+  EXPECT_TRUE(type_eq(a, b, poll));
+  EXPECT_EQ(CountingHook::calls, 1);
 }
 
 std::uint64_t siphash_of(const std::vector<std::uint8_t>& bytes) {
