@@ -6,11 +6,8 @@
 #include "binding/messages.h"
 
 namespace velmora {
-namespace {
 
 PyTypeObject* g_types[kClassCount] = {};  // strong references, live with the process
-
-}  // namespace
 
 PyTypeObject* make_type_object(ClassId id) noexcept {
   const int index = static_cast<int>(id);
@@ -41,8 +38,7 @@ PyTypeObject* make_type_object(ClassId id) noexcept {
   return g_types[index];
 }
 
-PyTypeObject* type_object(ClassId id) {
-  if (PyTypeObject* t = g_types[static_cast<int>(id)]) return t;
+PyTypeObject* make_type_object_or_fail(ClassId id) {
   PyTypeObject* t = make_type_object(id);
   if (t == nullptr) {
     PyErr_WriteUnraisable(nullptr);

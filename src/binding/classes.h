@@ -61,9 +61,17 @@ struct Instance {
 // The class object, made on first use. Returns null with the Python
 // exception set when making it fails.
 PyTypeObject* make_type_object(ClassId id) noexcept;
-// The class object for use after start-up: a failure to make it is written
-// as unraisable and ends the call as an internal failure.
-PyTypeObject* type_object(ClassId id);
+// The class objects made so far, by class id.
+extern PyTypeObject* g_types[kClassCount];
+// make_type_object for use after start-up: a failure is written as
+// unraisable and ends the call as an internal failure.
+PyTypeObject* make_type_object_or_fail(ClassId id);
+
+// The class object for use after start-up (made on first use).
+inline PyTypeObject* type_object(ClassId id) {
+  if (PyTypeObject* t = g_types[static_cast<int>(id)]) return t;
+  return make_type_object_or_fail(id);
+}
 
 template <class T>
 Instance<T>* as_instance(PyObject* self) {
@@ -133,8 +141,8 @@ inline bool is_instance(PyObject* obj, ClassId id) {
 // shared while the result lives. Raises the cast error naming the class, or
 // "Already mutably borrowed".
 template <class T>
-Held<T> cast_held(PyObject* obj, ClassId id) {
-  if (obj == nullptr || !is_instance(obj, id)) raise_cast_error(obj, class_desc(id)->name);
+[[gnu::always_inline]] inline Held<T> cast_held(PyObject* obj, ClassId id) {
+  if (obj == nullptr || !is_instance(obj, id)) [[unlikely]] raise_cast_error(obj, class_desc(id)->name);
   auto* inst = as_instance<T>(obj);
   return Held<T>(inst, SharedHold(inst->hold));
 }
