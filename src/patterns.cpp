@@ -543,7 +543,7 @@ std::string path_pattern_repr(const PathPattern& p) {
 }
 
 PyMethodDef path_pattern_methods[] = {
-    {"add_node", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(path_pattern_add_node)),
+    {"add_node", as_method(path_pattern_add_node),
      METH_FASTCALL | METH_KEYWORDS,
      "add_node($self, pattern)\n--\n\n"
      "Adds a node pattern to the end of this path's nodes.\n\n"
@@ -551,7 +551,7 @@ PyMethodDef path_pattern_methods[] = {
      "    pattern: the NodePattern to add; a copy of it is kept\n\n"
      "Returns:\n"
      "    a copy of the path with the node added, for chaining"},
-    {"add_edge", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(path_pattern_add_edge)),
+    {"add_edge", as_method(path_pattern_add_edge),
      METH_FASTCALL | METH_KEYWORDS,
      "add_edge($self, pattern)\n--\n\n"
      "Adds an edge pattern to the end of this path's edges.\n\n"
@@ -559,7 +559,7 @@ PyMethodDef path_pattern_methods[] = {
      "    pattern: the EdgePattern to add; a copy of it is kept\n\n"
      "Returns:\n"
      "    a copy of the path with the edge added, for chaining"},
-    {"parse", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(path_pattern_parse)),
+    {"parse", as_method(path_pattern_parse),
      METH_FASTCALL | METH_KEYWORDS | METH_STATIC,
      "parse(pattern)\n--\n\n"
      "Parses a pattern text into a PathPattern.\n\n"

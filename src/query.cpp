@@ -236,7 +236,7 @@ void merge_node(Query& q, const NodePattern& p) {
 // The first stored edge joining the first nodes bound to `start` and `end`
 // (compared by uid) is appended to the edge variable's list. No edge is ever
 // created.
-void merge_edge(Query& q, const MergeOp::Edge& m) {
+void merge_edge(Query& q, const EdgeBetweenForm& m) {
   auto first_node = [&](const std::string& name) -> const Node* {
     const BindingList* list = q.bindings(name);
     if (list == nullptr || list->empty()) return nullptr;
@@ -308,9 +308,9 @@ std::size_t longest_binding(const Query& q) {
 
 void Query::execute_match(const MatchOp& op) {
   std::visit(Overloaded{
-                 [&](const MatchOp::Node& m) { match_node(*this, m.pattern); },
-                 [](const MatchOp::Edge&) {},
-                 [&](const MatchOp::Path& m) {
+                 [&](const NodeForm& m) { match_node(*this, m.pattern); },
+                 [](const EdgeForm&) {},
+                 [&](const PathForm& m) {
                    const auto& nodes = m.pattern.nodes;
                    const auto& edges = m.pattern.edges;
                    if (nodes.size() == 1 && edges.empty()) {
@@ -325,9 +325,9 @@ void Query::execute_match(const MatchOp& op) {
 
 void Query::execute_create(const CreateOp& op) {
   std::visit(Overloaded{
-                 [&](const CreateOp::Node& c) { create_node(*this, c.pattern); },
-                 [](const CreateOp::Edge&) {},
-                 [&](const CreateOp::Path& c) {
+                 [&](const NodeForm& c) { create_node(*this, c.pattern); },
+                 [](const EdgeBetweenForm&) {},
+                 [&](const PathForm& c) {
                    for (const NodePattern& p : c.pattern.nodes) create_node(*this, p);
                  },
              },
@@ -344,8 +344,8 @@ void Query::execute_operations() {
                    [&](const QueryOperation::Delete& d) { run_delete(*this, d); },
                    [&](const QueryOperation::Merge& m) {
                      std::visit(Overloaded{
-                                    [&](const MergeOp::Node& n) { merge_node(*this, n.pattern); },
-                                    [&](const MergeOp::Edge& e) { merge_edge(*this, e); },
+                                    [&](const NodeForm& n) { merge_node(*this, n.pattern); },
+                                    [&](const EdgeBetweenForm& e) { merge_edge(*this, e); },
                                 },
                                 m.op.form);
                    },
@@ -436,15 +436,15 @@ PyObject* query_match(PyObject* self, PyObject* const* args, Py_ssize_t nargs, P
     std::optional<std::string> edge = arg("edge", to_opt_text, a[2]);
     PyObject* properties = arg("properties", to_opt_dict, a[9]);
     if (pattern) {
-      append(q, QueryOperation::Match{MatchOp{MatchOp::Path{PathPattern::parse(std::move(*pattern))}}});
+      append(q, QueryOperation::Match{MatchOp{PathForm{PathPattern::parse(std::move(*pattern))}}});
     } else if (node) {
       NodePattern p = NodePattern::make(std::move(node), present(a[5]), present(a[6]), properties);
-      append(q, QueryOperation::Match{MatchOp{MatchOp::Node{std::move(p)}}});
+      append(q, QueryOperation::Match{MatchOp{NodeForm{std::move(p)}}});
     } else if (edge) {
       EdgePattern p = EdgePattern::make(std::move(edge), present(a[7]), present(a[8]), properties, "forward");
       std::optional<std::string> start = Query::extract_var_or_none(a[3]);
       std::optional<std::string> end = Query::extract_var_or_none(a[4]);
-      append(q, QueryOperation::Match{MatchOp{MatchOp::Edge{std::move(p), std::move(start), std::move(end)}}});
+      append(q, QueryOperation::Match{MatchOp{EdgeForm{std::move(p), std::move(start), std::move(end)}}});
     }
   });
 }
@@ -480,15 +480,15 @@ PyObject* query_create(PyObject* self, PyObject* const* args, Py_ssize_t nargs, 
     std::optional<std::string> edge = arg("edge", to_opt_text, a[2]);
     PyObject* properties = arg("properties", to_opt_dict, a[7]);
     if (pattern) {
-      append(q, QueryOperation::Create{CreateOp{CreateOp::Path{PathPattern::parse(std::move(*pattern))}}});
+      append(q, QueryOperation::Create{CreateOp{PathForm{PathPattern::parse(std::move(*pattern))}}});
     } else if (node) {
       NodePattern p = NodePattern::make(std::move(node), present(a[3]), nullptr, properties);
-      append(q, QueryOperation::Create{CreateOp{CreateOp::Node{std::move(p)}}});
+      append(q, QueryOperation::Create{CreateOp{NodeForm{std::move(p)}}});
     } else if (edge) {
       EdgePattern p = EdgePattern::make(std::move(edge), present(a[4]), nullptr, properties, "forward");
       std::string start = Query::extract_var(a[5]);
       std::string end = Query::extract_var(a[6]);
-      append(q, QueryOperation::Create{CreateOp{CreateOp::Edge{std::move(p), std::move(start), std::move(end)}}});
+      append(q, QueryOperation::Create{CreateOp{EdgeBetweenForm{std::move(p), std::move(start), std::move(end)}}});
     }
   });
 }
@@ -518,12 +518,12 @@ PyObject* query_merge(PyObject* self, PyObject* const* args, Py_ssize_t nargs, P
     PyObject* properties = arg("properties", to_opt_dict, a[9]);
     if (node) {
       NodePattern p = NodePattern::make(std::move(node), present(a[3]), present(a[4]), properties);
-      append(q, QueryOperation::Merge{MergeOp{MergeOp::Node{std::move(p)}}});
+      append(q, QueryOperation::Merge{MergeOp{NodeForm{std::move(p)}}});
     } else if (edge) {
       EdgePattern p = EdgePattern::make(std::move(edge), present(a[5]), present(a[6]), properties, "forward");
       std::string start = Query::extract_var(a[7]);
       std::string end = Query::extract_var(a[8]);
-      append(q, QueryOperation::Merge{MergeOp{MergeOp::Edge{std::move(p), std::move(start), std::move(end)}}});
+      append(q, QueryOperation::Merge{MergeOp{EdgeBetweenForm{std::move(p), std::move(start), std::move(end)}}});
     }
   });
 }
@@ -562,11 +562,6 @@ PyObject* query_execute(PyObject* self, PyObject*) {
     q.execute_operations();
     return copy_to_python(q);
   });
-}
-
-template <class F>
-PyCFunction fastcall(F* f) {
-  return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(f));
 }
 
 constexpr int kFast = METH_FASTCALL | METH_KEYWORDS;
@@ -614,23 +609,23 @@ constexpr const char kReturnDoc[] =
     "    >>> [row[\"n\"].properties for row in rows]";
 
 PyMethodDef query_methods[] = {
-    {"match", fastcall(query_match), kFast, kMatchDoc},
-    {"where", fastcall(query_where), kFast, kWhereDoc},
-    {"return_", fastcall(query_rows<calls::kQueryReturn>), kFast, kReturnDoc},
+    {"match", as_method(query_match), kFast, kMatchDoc},
+    {"where", as_method(query_where), kFast, kWhereDoc},
+    {"return_", as_method(query_rows<calls::kQueryReturn>), kFast, kReturnDoc},
     {"return_count", query_return_count, METH_NOARGS, "return_count($self)\n--\n\n"},
-    {"return_distinct", fastcall(query_rows<calls::kQueryReturnDistinct>), kFast, "return_distinct($self, *variables)\n--\n\n"},
-    {"create", fastcall(query_create), kFast,
+    {"return_distinct", as_method(query_rows<calls::kQueryReturnDistinct>), kFast, "return_distinct($self, *variables)\n--\n\n"},
+    {"create", as_method(query_create), kFast,
      "create($self, pattern=None, *, node=None, edge=None, type=..., term=None, start=None, end=None, "
      "properties=None)\n--\n\n"},
-    {"set", fastcall(query_set), kFast, "set($self, variable, properties)\n--\n\n"},
-    {"delete", fastcall(query_delete), kFast, "delete($self, *variables, detach=False)\n--\n\n"},
-    {"merge", fastcall(query_merge), kFast,
+    {"set", as_method(query_set), kFast, "set($self, variable, properties)\n--\n\n"},
+    {"delete", as_method(query_delete), kFast, "delete($self, *variables, detach=False)\n--\n\n"},
+    {"merge", as_method(query_merge), kFast,
      "merge($self, pattern=None, *, node=None, edge=None, type=..., type_schema=None, term=None, "
      "term_type_schema=None, start=None, end=None, properties=None)\n--\n\n"},
-    {"with_", fastcall(query_with), kFast, "with_($self, *variables)\n--\n\n"},
-    {"order_by", fastcall(query_order_by), kFast, "order_by($self, variable, key, ascending=True)\n--\n\n"},
-    {"limit", fastcall(query_limit), kFast, "limit($self, count)\n--\n\n"},
-    {"skip", fastcall(query_skip), kFast, "skip($self, count)\n--\n\n"},
+    {"with_", as_method(query_with), kFast, "with_($self, *variables)\n--\n\n"},
+    {"order_by", as_method(query_order_by), kFast, "order_by($self, variable, key, ascending=True)\n--\n\n"},
+    {"limit", as_method(query_limit), kFast, "limit($self, count)\n--\n\n"},
+    {"skip", as_method(query_skip), kFast, "skip($self, count)\n--\n\n"},
     {"execute", query_execute, METH_NOARGS, "execute($self)\n--\n\n"},
     {nullptr, nullptr, 0, nullptr},
 };

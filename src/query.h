@@ -47,35 +47,28 @@ struct EdgeBetweenForm {  // an edge pattern with its two required end variables
   std::string start;
   std::string end;
 };
+struct EdgeForm {  // an edge pattern whose end variables may be absent
+  EdgePattern pattern;
+  std::optional<std::string> start;  // absent when the caller gave no name
+  std::optional<std::string> end;
+};
 struct PathForm {
   PathPattern pattern;
 };
 
 // What a match operation looks for.
 struct MatchOp {
-  using Node = NodeForm;
-  struct Edge {
-    EdgePattern pattern;
-    std::optional<std::string> start;  // absent when the caller gave no name
-    std::optional<std::string> end;
-  };
-  using Path = PathForm;
-  std::variant<Node, Edge, Path> form;
+  std::variant<NodeForm, EdgeForm, PathForm> form;
 };
 
 // What a create operation builds (only typed node patterns build anything).
 struct CreateOp {
-  using Node = NodeForm;
-  using Edge = EdgeBetweenForm;
-  using Path = PathForm;
-  std::variant<Node, Edge, Path> form;
+  std::variant<NodeForm, EdgeBetweenForm, PathForm> form;
 };
 
 // What a merge operation finds or creates; there is no path form.
 struct MergeOp {
-  using Node = NodeForm;
-  using Edge = EdgeBetweenForm;
-  std::variant<Node, Edge> form;
+  std::variant<NodeForm, EdgeBetweenForm> form;
 };
 
 // One queued operation, in the order of its kinds.

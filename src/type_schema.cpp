@@ -60,14 +60,14 @@ PyObject* type_schema_capture(PyObject* self, PyObject* const* args, Py_ssize_t 
 std::string type_schema_repr(const TypeSchema& t) { return "TypeSchema(\"" + t.pattern + "\")"; }
 
 PyMethodDef type_schema_methods[] = {
-    {"matches", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(type_schema_matches)),
+    {"matches", as_method(type_schema_matches),
      METH_FASTCALL | METH_KEYWORDS,
      "matches($self, type)\n--\n\n"
      "Checks whether a type matches this schema. Returns True or False.\n\n"
      "Example:\n"
      "    >>> TypeSchema(\"$A -> *$\").matches(Application(Variable(\"A\"), Variable(\"B\")))\n"
      "    True"},
-    {"capture", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(type_schema_capture)),
+    {"capture", as_method(type_schema_capture),
      METH_FASTCALL | METH_KEYWORDS,
      "capture($self, type)\n--\n\n"
      "Matches a type against this schema and returns a dictionary from the names\n"

@@ -47,6 +47,13 @@ struct ClassDesc {
   PyGetSetDef* getsets;      // may be null
 };
 
+// A method of the fast-call convention as the PyCFunction that a method
+// table stores; the interpreter calls it by the flags given beside it.
+template <class F>
+PyCFunction as_method(F* f) {
+  return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(f));
+}
+
 // The description of each class, filled in by the class's own source file.
 // Null for a class that this build does not provide.
 const ClassDesc* class_desc(ClassId id);
