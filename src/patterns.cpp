@@ -428,7 +428,7 @@ constexpr const char kNodePatternDoc[] =
     "    >>> NodePattern(variable=\"n\")\n"
     "    NodePattern(variable=Some(\"n\"))\n"
     "    >>> NodePattern(\"p\", type=Variable(\"Person\"), properties={\"name\": \"Alice\"})\n"
-    "    >>> NodePattern(\"f\", type_schema=\"$_ -> _$\")\n\n"
+    "    >>> NodePattern(\"f\", type_schema=\"$* -> *$\")\n\n"
     "Fields:\n"
     "    variable: the query variable bound to the matching nodes, or None\n"
     "    type_obj: the exact type a node must have (internal)\n"
