@@ -16,7 +16,19 @@
 
 namespace velmora {
 
+// The parser's slots for the named parameters of one call.
+inline constexpr std::size_t kMaxParams = 12;
+
 struct CallDesc {
+  // Descriptions are made at compile time only, and one with more named
+  // parameters than the parser has slots does not compile.
+  consteval CallDesc(std::string_view cls, std::string_view func, std::span<const char* const> positional,
+                     std::size_t required, std::span<const char* const> keyword_only, const char* star = nullptr)
+      : cls(cls), func(func), positional(positional), required(required), keyword_only(keyword_only), star(star) {
+    if (positional.size() + keyword_only.size() > kMaxParams) throw "more parameters than kMaxParams";
+    if (required > positional.size()) throw "more required parameters than positional ones";
+  }
+
   std::string_view cls;                       // "Variable"
   std::string_view func;                      // "__new__"
   std::span<const char* const> positional;    // in order
@@ -24,8 +36,6 @@ struct CallDesc {
   std::span<const char* const> keyword_only;  // all optional
   const char* star = nullptr;                 // name of the *args parameter, if any
 };
-
-inline constexpr std::size_t kMaxParams = 12;
 
 class ParsedArgs {
  public:
