@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
@@ -354,30 +355,80 @@ Digest type_uid_digest(const Type& t, Sha256& sha, InterruptPoll& poll) {
 
 namespace {
 
-void variable_value_stream(const Node* n, SipHasher13& h) {
-  h.write(n->name);
-  h.write_u8(0xFF);
-  h.write_u64_le(0);
+// Gathers the many small pieces of a hash stream (names, single bytes, zero
+// and kind words) and hands them to the hasher in full blocks: the hasher
+// takes whole words, while pieces that leave the stream off a word boundary
+// cost it a step per byte. The bytes and their order are those of the pieces.
+class StreamWriter {
+ public:
+  explicit StreamWriter(SipHasher13& h) : h_(h) {}
+  StreamWriter(const StreamWriter&) = delete;
+  StreamWriter& operator=(const StreamWriter&) = delete;
+
+  void bytes(std::string_view piece) {
+    while (!piece.empty()) {
+      const std::size_t n = std::min(piece.size(), kSize - used_);
+      std::memcpy(buf_ + used_, piece.data(), n);
+      used_ += n;
+      piece.remove_prefix(n);
+      if (used_ == kSize) write_block();
+    }
+  }
+  void u8(std::uint8_t b) {
+    buf_[used_++] = b;
+    if (used_ == kSize) write_block();
+  }
+  void u64_le(std::uint64_t v) {
+    if (kSize - used_ > 8) {
+      for (int i = 0; i < 8; ++i) buf_[used_++] = static_cast<std::uint8_t>(v >> (8 * i));
+      return;
+    }
+    for (int i = 0; i < 8; ++i) u8(static_cast<std::uint8_t>(v >> (8 * i)));
+  }
+  // Writes the rest; the stream is complete in the hasher after it.
+  void flush() {
+    h_.write(buf_, used_);
+    used_ = 0;
+  }
+
+ private:
+  // A multiple of the word size, so that every block leaves the hasher on a
+  // word boundary.
+  static constexpr std::size_t kSize = 256;
+  void write_block() {
+    h_.write(buf_, kSize);
+    used_ = 0;
+  }
+
+  SipHasher13& h_;
+  std::size_t used_ = 0;  // below kSize between calls
+  std::uint8_t buf_[kSize];
+};
+
+void variable_value_stream(const Node* n, StreamWriter& w) {
+  w.bytes(n->name);
+  w.u8(0xFF);
+  w.u64_le(0);
 }
 
 // Writes stream(child) for each child of `app` in turn, then, when `closing`
 // is set, the application's own closing zero word.
-void application_children_stream(const Node* app, SipHasher13& h, bool closing, InterruptPoll& poll) {
+void application_children_stream(const Node* app, StreamWriter& w, bool closing, InterruptPoll& poll) {
   FrameStack stack;
   stack.push({app, 0});
   while (!stack.empty()) {
     Frame& f = stack.back();
     if (f.stage == 2) {
-      if (stack.size() > 1 || closing) h.write_u64_le(0);
+      if (stack.size() > 1 || closing) w.u64_le(0);
       stack.pop();
       continue;
     }
     const Node* child = (f.stage == 0 ? f.n->left : f.n->right).node();
     ++f.stage;
     poll.step();
-    h.write_u64_le(static_cast<std::uint64_t>(child->kind));
+    w.u64_le(static_cast<std::uint64_t>(child->kind));
     if (child->kind == Type::Kind::Variable) {
-      variable_value_stream(child, h);
+      variable_value_stream(child, w);
     } else {
       stack.push({child, 0});
     }
@@ -394,12 +445,14 @@ void hash_type_stream(const Type& t, SipHasher13& h) {
 void hash_type_stream(const Type& t, SipHasher13& h, InterruptPoll& poll) {
   const Node* n = t.node();
   poll.step();
-  h.write_u64_le(static_cast<std::uint64_t>(n->kind));
+  StreamWriter w(h);
+  w.u64_le(static_cast<std::uint64_t>(n->kind));
   if (n->kind == Type::Kind::Variable) {
-    variable_value_stream(n, h);
+    variable_value_stream(n, w);
   } else {
-    application_children_stream(n, h, /*closing=*/true, poll);
+    application_children_stream(n, w, /*closing=*/true, poll);
   }
+  w.flush();
 }
 
 std::uint64_t variable_hash(std::string_view name) {
@@ -413,7 +466,9 @@ std::uint64_t application_hash(const Type& app) {
   InterruptPoll poll;
   SipHasher13 h;
   poll.step();
-  application_children_stream(app.node(), h, /*closing=*/false, poll);
+  StreamWriter w(h);
+  application_children_stream(app.node(), w, /*closing=*/false, poll);
+  w.flush();
   return h.finish();
 }
 
