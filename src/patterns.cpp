@@ -204,27 +204,6 @@ std::string debug_form(const std::optional<std::string>& text) {
   return out;
 }
 
-// ---------------------------------------------------------------------------
-// Schema arguments: a str gives its text verbatim, a TypeSchema object a copy
-// of its pattern text; anything else, and any error met, gives no schema.
-
-std::optional<TypeSchema> schema_from(PyObject* obj) {
-  if (obj == nullptr) return std::nullopt;
-  if (PyUnicode_Check(obj)) {
-    Py_ssize_t n = 0;
-    const char* s = PyUnicode_AsUTF8AndSize(obj, &n);
-    if (s == nullptr) {
-      PyErr_Clear();
-      return std::nullopt;
-    }
-    return TypeSchema{std::string(s, static_cast<std::size_t>(n))};
-  }
-  if (!is_instance(obj, ClassId::TypeSchema)) return std::nullopt;
-  auto held = try_cast_held<TypeSchema>(obj, ClassId::TypeSchema);
-  if (!held) return std::nullopt;
-  return TypeSchema{(*held)->pattern};
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -269,7 +248,7 @@ NodePattern NodePattern::make(std::optional<std::string> variable, PyObject* typ
   Attach attach;
   NodePattern p{std::move(variable), std::nullopt, std::nullopt, PropertyMap()};
   if (!is_absent(type)) p.type_obj = python_to_type(type);
-  p.type_schema = schema_from(type_schema);
+  p.type_schema = to_schema_or_none(type_schema);
   if (properties != nullptr) p.properties = PropertyMap::from_dict(properties);
   return p;
 }
@@ -344,7 +323,7 @@ EdgePattern EdgePattern::make(std::optional<std::string> variable, PyObject* ter
   Attach attach;
   EdgePattern p{std::move(variable), std::nullopt, std::nullopt, PropertyMap(), std::move(direction)};
   if (!is_absent(term)) p.term = extract_term(term);
-  p.term_type_schema = schema_from(term_type_schema);
+  p.term_type_schema = to_schema_or_none(term_type_schema);
   if (properties != nullptr) p.properties = PropertyMap::from_dict(properties);
   return p;
 }

@@ -39,18 +39,6 @@ QueryResult clone_result(const QueryResult& r) {
 
 BoundEdge bound_edge(Edge e) { return std::make_shared<const Edge>(std::move(e)); }
 
-// The UTF-8 text of a str, or nothing (the conversion's error is dropped).
-std::optional<std::string> str_text(PyObject* value) {
-  if (value == nullptr || !PyUnicode_Check(value)) return std::nullopt;
-  Py_ssize_t n = 0;
-  const char* s = PyUnicode_AsUTF8AndSize(value, &n);
-  if (s == nullptr) {
-    PyErr_Clear();
-    return std::nullopt;
-  }
-  return std::string(s, static_cast<std::size_t>(n));
-}
-
 }  // namespace
 
 // ---- Queue and copies ------------------------------------------------------
@@ -101,7 +89,7 @@ Query Query::clone() const {
 
 std::string Query::extract_var(PyObject* value) {
   if (is_absent(value)) raise(VelmoraError(VelmoraError::InvalidQuery{"Variable name required", std::nullopt}));
-  std::optional<std::string> text = str_text(value);
+  std::optional<std::string> text = to_text_or_none(value);
   if (!text) {
     raise(VelmoraError(VelmoraError::InvalidQuery{"Expected string variable name", "variable extraction"}));
   }
@@ -110,7 +98,7 @@ std::string Query::extract_var(PyObject* value) {
 
 std::optional<std::string> Query::extract_var_or_none(PyObject* value) {
   if (is_absent(value)) return std::nullopt;
-  return str_text(value);
+  return to_text_or_none(value);
 }
 
 // ---- Bindings ----------------------------------------------------------------

@@ -20,6 +20,30 @@ std::string_view text_view(PyObject* o) {
 
 std::string to_text(PyObject* o) { return std::string(text_view(o)); }
 
+std::optional<std::string> to_text_or_none(PyObject* o) {
+  if (o == nullptr || !PyUnicode_Check(o)) return std::nullopt;
+  Py_ssize_t n = 0;
+  const char* s = PyUnicode_AsUTF8AndSize(o, &n);
+  if (s == nullptr) {
+    PyErr_Clear();
+    return std::nullopt;
+  }
+  return std::string(s, static_cast<std::size_t>(n));
+}
+
+std::optional<TypeSchema> to_schema_or_none(PyObject* o) {
+  if (o == nullptr) return std::nullopt;
+  if (PyUnicode_Check(o)) {
+    std::optional<std::string> text = to_text_or_none(o);
+    if (!text) return std::nullopt;
+    return TypeSchema{std::move(*text)};
+  }
+  if (!is_instance(o, ClassId::TypeSchema)) return std::nullopt;
+  auto held = try_cast_held<TypeSchema>(o, ClassId::TypeSchema);
+  if (!held) return std::nullopt;
+  return TypeSchema{(*held)->pattern};
+}
+
 std::optional<std::string> to_opt_text(PyObject* o) {
   if (is_absent(o)) return std::nullopt;
   return to_text(o);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "binding/frame.h"
+#include "core/type_schema.h"
 
 namespace velmora {
 
@@ -21,6 +22,13 @@ std::string_view text_view(PyObject* o);
 std::string to_text(PyObject* o);
 // optional text: null or None gives nothing.
 std::optional<std::string> to_opt_text(PyObject* o);
+// text or nothing: a str (or subclass) as UTF-8; anything else, or a str
+// with no UTF-8 form, gives nothing (the conversion's error is dropped).
+std::optional<std::string> to_text_or_none(PyObject* o);
+// schema or nothing: a str gives its text verbatim, a TypeSchema object (held
+// shared while read) a copy of its pattern text; anything else, and any
+// error met, gives no schema.
+std::optional<TypeSchema> to_schema_or_none(PyObject* o);
 // truth value: True/False, or a numpy boolean through its type's bool slot.
 bool to_bool(PyObject* o);
 // unsigned 64-bit through the index protocol.
