@@ -37,11 +37,17 @@ PyObject* term_call(PyObject* self, PyObject* args, PyObject* kwargs) {
     auto hold = hold_shared<Term>(self);
     auto other = arg("other", cast_held<Term>, a[0], ClassId::Term);
     const Term& f = term_of(self);
+    InterruptPoll poll;  // one count for the comparison and the texts of its error
+    auto shown = [&poll](const Type& t) {
+      std::string s;
+      append_display(t, s, poll);
+      return s;
+    };
     if (f.type.is_variable()) {
-      raise(VelmoraError::TypeMismatch{"application type (A -> B)", display(f.type), "term application"});
+      raise(VelmoraError::TypeMismatch{"application type (A -> B)", shown(f.type), "term application"});
     }
-    if (!type_eq(other->type, f.type.left())) {
-      raise(VelmoraError::TypeMismatch{display(f.type.left()), display(other->type), "function application"});
+    if (!type_eq(other->type, f.type.left(), poll)) {
+      raise(VelmoraError::TypeMismatch{shown(f.type.left()), shown(other->type), "function application"});
     }
     Ref output = type_to_python(f.type.right());
     Term result = new_term("(" + f.name + " " + other->name + ")", output.get());

@@ -4,6 +4,7 @@
 #include "binding/args.h"
 #include "binding/calls.h"
 #include "binding/convert.h"
+#include "binding/hold.h"
 #include "binding/members.h"
 #include "binding/messages.h"
 #include "core/digest.h"
@@ -16,6 +17,38 @@ using ApplicationObject = Instance<Type>;
 
 const VariableValue& variable_of(PyObject* self) { return as_instance<VariableValue>(self)->value; }
 const Type& application_of(PyObject* self) { return as_instance<Type>(self)->value; }
+
+// Rich comparison of the type classes. == answers when `other` is an instance
+// of the same class and both instances can be held shared, else
+// NotImplemented with no error; != is the negation of the interpreter's ==;
+// orderings answer NotImplemented.
+//
+// The slot only ever runs with `self` an instance of its own class (the
+// interpreter and the slot wrappers see to that), and neither class can be
+// subclassed, so `other` is an instance of the class exactly when its type is
+// that of `self`: the == path needs no class look-up and no check of `self`,
+// and takes its two holds in place.
+template <class T, bool (*Equal)(const T&, const T&)>
+PyObject* type_richcompare(PyObject* self, PyObject* other, int op) {
+  return frame<PyObject*>(nullptr, [&]() -> PyObject* {
+    if (op == Py_EQ) {
+      if (Py_TYPE(other) != Py_TYPE(self)) Py_RETURN_NOTIMPLEMENTED;
+      auto* me = as_instance<T>(self);
+      auto* them = as_instance<T>(other);
+      auto my_hold = SharedHold::try_take(me->hold);
+      if (!my_hold) Py_RETURN_NOTIMPLEMENTED;
+      auto their_hold = SharedHold::try_take(them->hold);
+      if (!their_hold) Py_RETURN_NOTIMPLEMENTED;
+      return Py_NewRef(Equal(me->value, them->value) ? Py_True : Py_False);
+    }
+    if (op == Py_NE) {
+      Ref eq = checked(PyObject_RichCompare(self, other, Py_EQ));
+      const int truth = checked_status(PyObject_IsTrue(eq.get()));
+      return Py_NewRef(truth ? Py_False : Py_True);
+    }
+    Py_RETURN_NOTIMPLEMENTED;
+  });
+}
 
 // ---- Variable --------------------------------------------------------------
 
@@ -57,8 +90,7 @@ PyType_Slot variable_slots[] = {
     {Py_tp_str, reinterpret_cast<void*>(text_slot<VariableValue, variable_str>)},
     {Py_tp_repr, reinterpret_cast<void*>(text_slot<VariableValue, variable_repr>)},
     {Py_tp_hash, reinterpret_cast<void*>(variable_hash_slot)},
-    {Py_tp_richcompare,
-     reinterpret_cast<void*>(value_richcompare<VariableValue, ClassId::Variable, variable_eq>)},
+    {Py_tp_richcompare, reinterpret_cast<void*>(type_richcompare<VariableValue, variable_eq>)},
     {0, nullptr},
 };
 
@@ -99,17 +131,20 @@ PyObject* application_get_right(PyObject* self, void*) {
 }
 
 std::string application_repr(const Type& t) {
+  InterruptPoll poll;  // one count for both walks
   std::string s = "Application(";
-  append_display(t.left(), s);
+  append_display(t.left(), s, poll);
   s += ", ";
-  append_display(t.right(), s);
+  append_display(t.right(), s, poll);
   s += ')';
   return s;
 }
 
-bool application_eq(const Type& a, const Type& b) {
-  return type_eq(a.left(), b.left()) && type_eq(a.right(), b.right());
-}
+// Left types equal, then right types equal: for two applications that is
+// exactly their structural equality, and one walk over both pairs of
+// children lets subtrees shared between the left and the right side be
+// compared once.
+bool application_eq(const Type& a, const Type& b) { return type_eq(a, b); }
 
 Py_hash_t application_hash_slot(PyObject* self) {
   return frame<Py_hash_t>(-1, [&] {
@@ -136,7 +171,7 @@ PyType_Slot application_slots[] = {
     {Py_tp_str, reinterpret_cast<void*>(text_slot<Type, display>)},
     {Py_tp_repr, reinterpret_cast<void*>(text_slot<Type, application_repr>)},
     {Py_tp_hash, reinterpret_cast<void*>(application_hash_slot)},
-    {Py_tp_richcompare, reinterpret_cast<void*>(value_richcompare<Type, ClassId::Application, application_eq>)},
+    {Py_tp_richcompare, reinterpret_cast<void*>(type_richcompare<Type, application_eq>)},
     {0, nullptr},
 };
 

@@ -5,7 +5,7 @@ import struct
 
 import pytest
 
-from test_types import EqualToAll, FailingEq, siphash13
+from test_types import INTERRUPT_DEPTH, EqualToAll, FailingEq, assert_interruptible, siphash13, tower
 from velmora import Application, Term, Variable
 
 A, B, C = Variable("A"), Variable("B"), Variable("C")
@@ -192,3 +192,30 @@ def test_million_deep_types(left_deep):
     with pytest.raises(TypeError, match=r"^Type mismatch: expected \("):
         f(Term("y", Application(A, deep)))
     del deep, again, t, f
+
+
+# --- terms of types with shared subtrees -------------------------------------
+
+
+def test_towers_built_apart_compare_and_apply():
+    # 2^60 paths through 61 nodes on each side, no node shared between them.
+    assert Term("t", tower(60)) == Term("t", tower(60))
+    assert Term("t", tower(60)) != Term("t", tower(60, leaf="B"))
+    f = Term("f", Application(tower(60), B))
+    fx = f(Term("x", tower(60)))
+    assert str(fx) == "(f x):B"
+    with pytest.raises(TypeError, match=r"^Type mismatch: expected \(A -> A\), got \(A -> B\) "):
+        Term("g", Application(tower(1), B))(Term("y", tower(1, right_leaf_b_at=1)))
+
+
+@pytest.mark.parametrize("builtin, call", [
+    (hash, lambda t: hash(t)),
+    (repr, lambda t: repr(t)),
+    (format, lambda t: format(t, "")),  # the str slot
+], ids=["hash", "repr", "str"])
+def test_long_walks_stop_at_an_interrupt(builtin, call):
+    t = Term("t", tower(INTERRUPT_DEPTH))
+    assert_interruptible(lambda: call(t), builtin)
+    # No hold is left behind: the setter's exclusive hold is granted.
+    t.name = "u"
+    assert t == Term("u", tower(INTERRUPT_DEPTH))

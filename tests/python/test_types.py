@@ -1,7 +1,9 @@
 """Variable and Application: values, uids, string forms, equality and hashing."""
 
 import hashlib
+import signal
 import struct
+import sys
 
 import pytest
 
@@ -281,3 +283,102 @@ def test_million_deep_separate_copies(left_deep):
     side = t.left if left_deep else t.right
     assert side == (u.left if left_deep else u.right)
     del t, u, side
+
+
+# --- types with shared subtrees ----------------------------------------------
+
+
+def tower(depth, leaf="A", right_leaf_b_at=None):
+    """t(0) = Variable(leaf), t(k) = Application(t(k-1), t(k-1)): one node per
+    level, 2^depth paths. At level `right_leaf_b_at` the right child is a
+    tower of leaf "B" instead."""
+    t = Variable(leaf)
+    for level in range(1, depth + 1):
+        t = Application(t, tower(level - 1, "B") if level == right_leaf_b_at else t)
+    return t
+
+
+def crossed_tower(depth):
+    """The tree of tower(depth) from two chains that cross at every level."""
+    u, v = Variable("A"), Variable("A")
+    for _ in range(depth):
+        u, v = Application(u, v), Application(v, u)
+    return u
+
+
+# Each case builds both sides apart: no node is shared between them, so
+# equality has to walk both, and a walk along every path would never end.
+@pytest.mark.parametrize("left, right, equal", [
+    (lambda: tower(60), lambda: tower(60), True),
+    (lambda: tower(60), lambda: crossed_tower(60), True),
+    (lambda: tower(60), lambda: tower(60, leaf="B"), False),
+    (lambda: tower(60), lambda: tower(59), False),
+    (lambda: tower(60), lambda: tower(60, right_leaf_b_at=59), False),
+    (lambda: tower(60), lambda: tower(60, right_leaf_b_at=1), False),
+    (lambda: Application(tower(60), A), lambda: Application(tower(60), B), False),
+], ids=["equal", "shared-otherwise", "leaves", "depths", "right-side-high", "right-side-low", "outer-right"])
+def test_equality_of_towers_built_apart(left, right, equal):
+    a, b = left(), right()
+    assert (a == b) is equal and (b == a) is equal
+    assert (a != b) is (not equal)
+
+
+# --- interrupting long walks -------------------------------------------------
+
+# Deep enough that every walk along all paths spans many polls, shallow
+# enough that a walk which did not poll would still end, in a fraction of a
+# second, and fail the test instead of hanging it.
+INTERRUPT_DEPTH = 22
+
+
+def end_of_interrupted_call(call, builtin):
+    """Runs call(), which calls `builtin` (a built-in function) once, with a
+    signal due a millisecond after the start whose handler raises
+    KeyboardInterrupt as Ctrl-C does. Returns how that call of `builtin`
+    ended: "c_exception" when the interrupt ended it, "c_return" when it ran
+    to its end with the signal pending, None when the signal came first."""
+    ends = []
+    armed = True
+
+    def profile(frame, event, arg):
+        if arg is builtin and event in ("c_return", "c_exception"):
+            ends.append(event)
+
+    def on_alarm(signum, frame):
+        if armed:
+            raise KeyboardInterrupt
+
+    previous = signal.signal(signal.SIGALRM, on_alarm)
+    try:
+        sys.setprofile(profile)
+        try:
+            signal.setitimer(signal.ITIMER_REAL, 0.001)
+            call()
+        except KeyboardInterrupt:
+            pass
+        finally:
+            sys.setprofile(None)
+    finally:
+        armed = False
+        signal.setitimer(signal.ITIMER_REAL, 0)
+        signal.signal(signal.SIGALRM, previous)
+    return ends[0] if ends else None
+
+
+def assert_interruptible(call, builtin):
+    for _ in range(5):
+        end = end_of_interrupted_call(call, builtin)
+        if end is not None:
+            break
+    assert end == "c_exception"
+
+
+@pytest.mark.parametrize("builtin, call", [
+    (hash, lambda t: hash(t)),
+    (repr, lambda t: repr(t)),
+    (format, lambda t: format(t, "")),  # the str slot
+], ids=["hash", "repr", "str"])
+def test_long_walks_stop_at_an_interrupt(builtin, call):
+    t = tower(INTERRUPT_DEPTH)
+    assert_interruptible(lambda: call(t), builtin)
+    assert t == tower(INTERRUPT_DEPTH)
