@@ -148,7 +148,7 @@ inline bool is_instance(PyObject* obj, ClassId id) {
 // shared while the result lives. Raises the cast error naming the class, or
 // "Already mutably borrowed".
 template <class T>
-[[gnu::always_inline]] inline Held<T> cast_held(PyObject* obj, ClassId id) {
+inline Held<T> cast_held(PyObject* obj, ClassId id) {
   if (obj == nullptr || !is_instance(obj, id)) [[unlikely]] raise_cast_error(obj, class_desc(id)->name);
   auto* inst = as_instance<T>(obj);
   return Held<T>(inst, SharedHold(inst->hold));
