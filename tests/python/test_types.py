@@ -348,7 +348,8 @@ def end_of_interrupted_call(call, builtin):
         if armed:
             raise KeyboardInterrupt
 
-    previous = signal.signal(signal.SIGALRM, on_alarm)
+    previous_handler = signal.signal(signal.SIGALRM, on_alarm)
+    previous_profile = sys.getprofile()
     try:
         sys.setprofile(profile)
         try:
@@ -357,11 +358,11 @@ def end_of_interrupted_call(call, builtin):
         except KeyboardInterrupt:
             pass
         finally:
-            sys.setprofile(None)
+            armed = False  # a signal still on its way raises nothing now
+            sys.setprofile(previous_profile)
     finally:
-        armed = False
         signal.setitimer(signal.ITIMER_REAL, 0)
-        signal.signal(signal.SIGALRM, previous)
+        signal.signal(signal.SIGALRM, previous_handler)
     return ends[0] if ends else None
 
 
