@@ -1,7 +1,9 @@
 // Parsing a long path text: about 1 MB holding 25,000 nodes and 24,999 edges.
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "core/notation.h"
@@ -28,6 +30,29 @@ void BM_ParseLongPath(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(text.size());
 }
 BENCHMARK(BM_ParseLongPath)->Unit(benchmark::kMillisecond);
+
+// The parser alone: a sink that only looks at the views it is given, so no
+// description is built or freed.
+class CountingSink final : public velmora::NotationSink {
+ public:
+  void reserve(std::size_t nodes, std::size_t edges) override { bytes += nodes + edges; }
+  void node(const velmora::InnerText& inner) override { bytes += inner.variable.size() + inner.label.size(); }
+  void edge(const velmora::InnerText& inner, std::string_view direction) override {
+    bytes += inner.variable.size() + inner.label.size() + direction.size();
+  }
+  std::size_t bytes = 0;
+};
+
+void BM_ParseLongPathViews(benchmark::State& state) {
+  const std::string text = long_path(25000);
+  for (auto _ : state) {
+    CountingSink sink;
+    if (velmora::parse_notation(text, sink)) state.SkipWithError("parse failed");
+    benchmark::DoNotOptimize(sink.bytes);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_ParseLongPathViews)->Unit(benchmark::kMillisecond);
 
 // One node whose label nests a function type 100,000 parentheses deep.
 void BM_ParseDeepLabel(benchmark::State& state) {

@@ -344,24 +344,30 @@ PathPattern PathPattern::clone() const {
 }
 
 PathPattern PathPattern::parse(std::string text) {
-  auto result = parse_notation(text);
-  if (auto* err = std::get_if<VelmoraError>(&result)) raise(*err);
-  auto& parsed = std::get<ParsedPath>(result);
-  auto schema = [](std::optional<std::string>& s) -> std::optional<TypeSchema> {
-    if (!s) return std::nullopt;
-    return TypeSchema{std::move(*s)};
+  class Builder final : public NotationSink {
+   public:
+    void reserve(std::size_t nodes, std::size_t edges) override {
+      path.nodes.reserve(nodes);
+      path.edges.reserve(edges);
+    }
+    // Each pattern is made in place with its members' own defaults, then
+    // filled; the views become its only copies of the texts.
+    void node(const InnerText& inner) override {
+      NodePattern& n = path.nodes.emplace_back(std::nullopt);
+      if (!inner.variable.empty()) n.variable.emplace(inner.variable);
+      if (!inner.label.empty()) inner.schema_into(n.type_schema.emplace().pattern);
+    }
+    void edge(const InnerText& inner, std::string_view direction) override {
+      EdgePattern& e = path.edges.emplace_back(std::nullopt);
+      if (!inner.variable.empty()) e.variable.emplace(inner.variable);
+      if (!inner.label.empty()) inner.schema_into(e.term_type_schema.emplace().pattern);
+      if (e.direction != direction) e.direction.assign(direction);
+    }
+    PathPattern path;
   };
-  PathPattern path;
-  path.nodes.reserve(parsed.nodes.size());
-  for (auto& n : parsed.nodes) {
-    path.nodes.push_back(NodePattern{std::move(n.variable), std::nullopt, schema(n.schema), PropertyMap()});
-  }
-  path.edges.reserve(parsed.edges.size());
-  for (auto& e : parsed.edges) {
-    path.edges.push_back(
-        EdgePattern{std::move(e.variable), std::nullopt, schema(e.schema), PropertyMap(), std::move(e.direction)});
-  }
-  return path;
+  Builder builder;
+  if (auto err = parse_notation(text, builder)) raise(*err);
+  return std::move(builder.path);
 }
 
 // ---------------------------------------------------------------------------

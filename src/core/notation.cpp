@@ -1,13 +1,31 @@
 // The pattern notation parser.
 //
-// One pass over the characters of the trimmed text fills a token list (node
-// texts in parentheses, edge texts between them); the node and edge readers
-// then turn each token into a description. Buffers keep the original UTF-8
-// bytes of every character, so nothing is re-encoded.
+// A cheap first pass counts the node texts, so that the receiver can make
+// room for all of them at once. The scan then makes one pass over the bytes
+// of the trimmed text; each node text (in parentheses) and edge text
+// (between them) goes to its reader, and the description to the sink, as
+// soon as the scan has seen its end. The failures still come in their fixed
+// order: see Scanner.
+//
+// The scan works on bytes, not decoded characters: every character that
+// steers it is ASCII, and no byte of a multi-byte UTF-8 character is ASCII,
+// so each such byte goes where its whole character would go. Only the
+// unexpected-character failure decodes, to show the whole character.
+//
+// Texts are not copied out while scanning. A node's text is always one slice
+// of the pattern, from a "(" met outside both nesting kinds to its matching
+// ")": inside parentheses every character belongs to the node, and the
+// bracket depth cannot change there. An edge's text is a slice too unless
+// the scan leaves a character out from its middle (a blank outside brackets,
+// a parenthesised group inside them); from the first such gap on, that edge's
+// text is copied into a store of its own.
 #include "core/notation.h"
 
+#include <array>
 #include <cstdint>
 #include <utility>
+
+#include "core/interrupt.h"
 
 namespace velmora {
 namespace {
@@ -81,6 +99,8 @@ bool is_white_space(char32_t c) {
          c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
+bool is_ascii_white_space(unsigned char b) { return b == ' ' || (b >= 0x09 && b <= 0x0D); }
+
 // The length of the white-space character that ends `s`, or 0. Every
 // non-ASCII white-space character is two or three bytes long and begins with
 // a lead byte, so a match of its whole encoding at the end is a character of
@@ -88,7 +108,7 @@ bool is_white_space(char32_t c) {
 std::size_t trailing_white_space(std::string_view s) {
   if (s.empty()) return 0;
   const auto last = static_cast<unsigned char>(s.back());
-  if (last < 0x80) return is_white_space(last) ? 1 : 0;
+  if (last < 0x80) return is_ascii_white_space(last) ? 1 : 0;
   for (std::size_t len : {std::size_t{2}, std::size_t{3}}) {
     if (s.size() < len) break;
     std::size_t start = s.size() - len;
@@ -98,17 +118,54 @@ std::size_t trailing_white_space(std::string_view s) {
   return 0;
 }
 
-// Removes leading and trailing White_Space characters.
+// The length of the white-space character that begins `s`, or 0.
+std::size_t leading_white_space(std::string_view s) {
+  if (s.empty()) return 0;
+  const auto first = static_cast<unsigned char>(s.front());
+  if (first < 0x80) return is_ascii_white_space(first) ? 1 : 0;
+  char32_t cp = 0;
+  const std::size_t n = decode(s, 0, cp);
+  return is_white_space(cp) ? n : 0;
+}
+
+// Removes leading and trailing White_Space characters. ASCII is looked at
+// first: most texts have no other characters at their ends.
 std::string_view trim(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    char32_t cp = 0;
-    std::size_t n = decode(s, i, cp);
-    if (!is_white_space(cp)) break;
-    i += n;
+  while (!s.empty()) {
+    const auto first = static_cast<unsigned char>(s.front());
+    std::size_t n = 0;
+    if (first < 0x80) {
+      n = is_ascii_white_space(first) ? 1 : 0;
+    } else {
+      n = leading_white_space(s);
+    }
+    if (n == 0) break;
+    s.remove_prefix(n);
   }
-  s.remove_prefix(i);
-  while (std::size_t n = trailing_white_space(s)) s.remove_suffix(n);
+  while (!s.empty()) {
+    const auto last = static_cast<unsigned char>(s.back());
+    std::size_t n = 0;
+    if (last < 0x80) {
+      n = is_ascii_white_space(last) ? 1 : 0;
+    } else {
+      n = trailing_white_space(s);
+    }
+    if (n == 0) break;
+    s.remove_suffix(n);
+  }
+  return s;
+}
+
+// The same for the whole text, which may be long: a step per character.
+std::string_view trim(std::string_view s, InterruptPoll& poll) {
+  while (std::size_t n = leading_white_space(s)) {
+    poll.step();
+    s.remove_prefix(n);
+  }
+  while (std::size_t n = trailing_white_space(s)) {
+    poll.step();
+    s.remove_suffix(n);
+  }
   return s;
 }
 
@@ -119,216 +176,359 @@ std::string unexpected_character(std::string_view c) {
   return reason;
 }
 
-bool contains(std::string_view s, std::string_view what) { return s.find(what) != std::string_view::npos; }
+// ---------------------------------------------------------------------------
+// Readers
 
-enum class TokenKind : std::uint8_t { Node = 0, Edge = 1 };
-
-struct Token {
-  std::string text;
-  TokenKind kind;
-};
-
-// The variable and schema text of a node's or an edge's inner text.
-struct Inner {
-  std::optional<std::string> variable;
-  std::optional<std::string> schema;
-};
-
-std::optional<std::string> non_empty(std::string_view s) {
-  if (s.empty()) return std::nullopt;
-  return std::string(s);
-}
-
-Inner read_inner(std::string_view inner) {
-  Inner out;
-  if (inner.empty()) return out;
-  // Property literals in braces are skipped unread.
-  if (std::size_t brace = inner.find('{'); brace != std::string_view::npos) {
-    inner = trim(inner.substr(0, brace));
+// Reads a trimmed inner text in one pass up to its first "{" (property
+// literals are skipped unread): the first ":" splits the variable from the
+// label, and a "$" after it makes the label the schema text as written.
+InnerText read_inner(std::string_view inner) {
+  constexpr std::size_t npos = std::string_view::npos;
+  std::size_t end = inner.size();
+  std::size_t colon = npos;
+  bool dollar = false;
+  for (std::size_t i = 0; i < inner.size(); ++i) {
+    const char c = inner[i];
+    if (c == '{') {
+      end = i;
+      break;
+    }
+    dollar |= c == '$' && colon != npos;
+    colon = c == ':' && colon == npos ? i : colon;
   }
-  std::size_t colon = inner.find(':');
-  if (colon == std::string_view::npos) {
-    out.variable = non_empty(inner);
+  std::string_view kept = inner;
+  if (end != inner.size()) kept = trim(inner.substr(0, end));
+  InnerText out;
+  if (colon == npos) {
+    out.variable = kept;
     return out;
   }
-  out.variable = non_empty(trim(inner.substr(0, colon)));
-  std::string_view label = trim(inner.substr(colon + 1));
-  if (label.empty()) return out;
-  if (contains(label, "$")) {
-    out.schema = std::string(label);
-  } else {
-    std::string schema;
-    schema.reserve(label.size() + 2);
-    schema += '$';
-    schema += label;
-    schema += '$';
-    out.schema = std::move(schema);
-  }
+  // Trimming removed no ":", so the colon stands inside the kept text.
+  colon -= static_cast<std::size_t>(kept.data() - inner.data());
+  out.variable = trim(kept.substr(0, colon));
+  out.label = trim(kept.substr(colon + 1));
+  out.label_has_dollar = dollar;
   return out;
 }
 
-ParsedNode read_node(std::string_view token) {
-  // The token always begins with "(" and ends with ")".
-  Inner inner = read_inner(trim(token.substr(1, token.size() - 2)));
-  return ParsedNode{std::move(inner.variable), std::move(inner.schema)};
-}
-
-// The direction is decided on the whole edge text, bracket contents included.
-std::variant<std::string, VelmoraError> edge_direction(std::string_view t) {
-  if (!t.empty() && t.front() == '<') {
-    if (contains(t, "->")) return VelmoraError::invalid_pattern(t, kBothArrows);
-    if (contains(t, "-")) return std::string("backward");
+// Reads the edge text `t` into `inner` and `direction`, or gives the reason
+// it cannot. The direction is decided on the whole text, bracket contents
+// included, before the brackets are looked at.
+const char* read_edge(std::string_view t, InnerText& inner, const char*& direction) {
+  bool dash = false;
+  bool arrow = false;  // "->"
+  bool after_dash = false;
+  for (const char c : t) {
+    arrow |= after_dash && c == '>';
+    after_dash = c == '-';
+    dash |= after_dash;
   }
-  if (contains(t, "->")) return std::string("forward");
-  if (!t.empty() && t.back() == '>') return std::string("forward");
-  return std::string("any");
+  direction = nullptr;
+  if (!t.empty() && t.front() == '<') {
+    if (arrow) return kBothArrows;
+    if (dash) direction = "backward";
+  }
+  if (direction == nullptr) direction = arrow || (!t.empty() && t.back() == '>') ? "forward" : "any";
+  const std::size_t open = t.find('[');
+  if (open == std::string_view::npos) return kNoBrackets;
+  const std::size_t close = t.rfind(']');
+  if (close == std::string_view::npos || close < open) return kMismatchedBrackets;
+  inner = read_inner(trim(t.substr(open + 1, close - open - 1)));
+  return nullptr;
 }
 
-std::variant<ParsedEdge, VelmoraError> read_edge(std::string_view t) {
-  auto direction = edge_direction(t);
-  if (auto* err = std::get_if<VelmoraError>(&direction)) return std::move(*err);
-  std::size_t open = t.find('[');
-  if (open == std::string_view::npos) return VelmoraError::invalid_pattern(t, kNoBrackets);
-  std::size_t close = t.rfind(']');
-  if (close == std::string_view::npos || close < open) return VelmoraError::invalid_pattern(t, kMismatchedBrackets);
-  Inner inner = read_inner(trim(t.substr(open + 1, close - open - 1)));
-  return ParsedEdge{std::move(inner.variable), std::move(inner.schema), std::move(std::get<std::string>(direction))};
-}
+// ---------------------------------------------------------------------------
+// The scan
 
-// The scan state. The depth counters are 64-bit: they can never run past
-// the length of the text, so no input can overflow them.
-class Scanner {
- public:
-  explicit Scanner(std::string_view p) : p_(p) {}
+// What a byte is to the scan. Every byte of a multi-byte character is Other.
+enum class ByteClass : std::uint8_t { Other, Blank, Open, Close, Arrow, OpenBracket, CloseBracket };
 
-  // Visits every character once; fails at the first unexpected one.
-  std::optional<VelmoraError> scan() {
-    std::size_t i = 0;
-    while (i < p_.size()) {
-      char32_t c = 0;
-      std::size_t n = decode(p_, i, c);
-      std::string_view bytes = p_.substr(i, n);
-      i += n;
-      if (!visit(c, bytes)) {
-        return VelmoraError::invalid_pattern(p_, unexpected_character(bytes));
+constexpr std::array<ByteClass, 256> kByteClass = [] {
+  std::array<ByteClass, 256> t{};
+  t['\t'] = t['\n'] = t['\r'] = t[' '] = ByteClass::Blank;
+  t['('] = ByteClass::Open;
+  t[')'] = ByteClass::Close;
+  t['-'] = t['<'] = t['>'] = ByteClass::Arrow;
+  t['['] = ByteClass::OpenBracket;
+  t[']'] = ByteClass::CloseBracket;
+  return t;
+}();
+
+// "(" is 0x28 and ")" 0x29.
+bool is_paren(unsigned char c) { return (c | 1) == ')'; }
+
+// The bytes that end a run of edge text inside brackets.
+constexpr std::array<bool, 256> kEndsBracketRun = [] {
+  std::array<bool, 256> t{};
+  t['('] = t[')'] = t['['] = t[']'] = true;
+  return t;
+}();
+
+// Bytes scanned between two counts of interrupt steps.
+constexpr std::size_t kBlock = 4096;
+
+// The number of node texts the scan finds in `p` when it reaches the end:
+// the ")" that close a "(" met outside brackets. Only parentheses and
+// brackets count for that, with the same nesting rules as the scan.
+std::size_t count_nodes(std::string_view p, InterruptPoll& poll) {
+  std::int64_t paren = 0;
+  std::int64_t bracket = 0;
+  std::size_t nodes = 0;
+  for (std::size_t block = 0; block < p.size(); block += kBlock) {
+    const std::size_t stop = p.size() - block > kBlock ? block + kBlock : p.size();
+    for (std::size_t i = block; i < stop; ++i) {
+      switch (p[i]) {
+        case '(':
+          ++paren;
+          break;
+        case ')':
+          if (--paren == 0 && bracket == 0) ++nodes;
+          break;
+        case '[':
+          if (paren == 0) ++bracket;
+          break;
+        case ']':
+          if (paren == 0) --bracket;
+          break;
+        default:
+          break;
       }
     }
+    poll.steps(static_cast<std::uint32_t>(stop - block));
+  }
+  return nodes;
+}
+
+// The scan. Each node or edge text goes to its reader, and the result to
+// the sink, as soon as the text ends; no token list is kept. The failures
+// keep their order all the same: the scan stops at the first unexpected
+// character; the end checks come next; only then counts the first edge text
+// that could not be read (no text after it is read). The depth counters are
+// 64-bit: they can never run past the length of the text, so no input can
+// overflow them.
+class Scanner {
+ public:
+  Scanner(std::string_view p, InterruptPoll& poll, NotationSink& sink) : p_(p), poll_(poll), sink_(sink) {}
+
+  // Visits every byte once; fails at the first unexpected character. The
+  // state lives in locals while scanning, and the steps are counted a block
+  // of bytes at a time.
+  std::optional<VelmoraError> scan() {
+    const char* const s = p_.data();
+    const std::size_t n = p_.size();
+    std::int64_t paren = 0;
+    std::int64_t bracket = 0;
+    std::size_t node_begin = 0;  // the "(" that began the current node
+    // The pending edge text: s[edge_begin, edge_end), or, once `stored`,
+    // all of store_. Empty when edge_begin == edge_end and not stored.
+    std::size_t edge_begin = 0;
+    std::size_t edge_end = 0;
+    bool stored = false;
+
+    // Adds the `len` bytes at `i` to the pending edge text.
+    auto keep = [&](std::size_t i, std::size_t len) {
+      if (stored) {
+        store_.append(s + i, len);
+      } else if (edge_end == i) {
+        edge_end = i + len;  // right after the text so far, or an empty text
+      } else if (edge_begin == edge_end) {
+        edge_begin = i;
+        edge_end = i + len;
+      } else {
+        // Something between the parts was left out: the text goes on in the store.
+        store_.assign(s + edge_begin, edge_end - edge_begin);
+        store_.append(s + i, len);
+        stored = true;
+      }
+    };
+    // Ends the pending edge text, if any, and reads its trimmed text.
+    auto end_edge = [&] {
+      if (!stored && edge_begin == edge_end) return;
+      ++edges_;
+      if (!edge_error_) {
+        read_edge_text(trim(stored ? std::string_view(store_) : p_.substr(edge_begin, edge_end - edge_begin)));
+      }
+      edge_begin = edge_end = 0;
+      stored = false;
+    };
+
+    std::size_t i = 0;
+    while (i < n) {
+      const std::size_t block = i;
+      const std::size_t stop = n - i > kBlock ? i + kBlock : n;
+      while (i < stop) {
+        if (paren > 0) {
+          // Every character inside parentheses belongs to the node's text.
+          while (i < stop && !is_paren(static_cast<unsigned char>(s[i]))) ++i;
+          if (i == stop) break;
+          if (s[i] == '(') {
+            ++paren;
+          } else if (--paren == 0 && bracket == 0) {
+            // The node's text runs from node_begin to here, both parentheses
+            // included: everything since its "(" went to it.
+            ++nodes_;
+            if (!edge_error_) sink_.node(read_inner(trim(p_.substr(node_begin + 1, i - node_begin - 1))));
+          }
+          ++i;
+          continue;
+        }
+        // From here on paren <= 0.
+        if (paren == 0 && bracket > 0) {
+          // Inside brackets, everything up to the next parenthesis or bracket
+          // is edge text.
+          std::size_t j = i;
+          while (j < stop && !kEndsBracketRun[static_cast<unsigned char>(s[j])]) ++j;
+          if (j != i) {
+            keep(i, j - i);
+            i = j;
+            continue;
+          }
+        }
+        bool kept = false;  // the byte goes to the edge text
+        switch (kByteClass[static_cast<unsigned char>(s[i])]) {
+          case ByteClass::Blank:
+            kept = bracket > 0;
+            break;
+          case ByteClass::Other:
+            if (bracket <= 0) {
+              char32_t cp = 0;
+              const std::size_t len = decode(p_, i, cp);
+              return VelmoraError::invalid_pattern(p_, unexpected_character(p_.substr(i, len)));
+            }
+            kept = true;
+            break;
+          case ByteClass::Open:
+            if (paren == 0 && bracket == 0) {
+              end_edge();
+              node_begin = i;
+            }
+            ++paren;
+            break;
+          case ByteClass::Close:
+            --paren;  // below 0 now: no node ends here
+            break;
+          case ByteClass::Arrow:
+            kept = paren == 0;
+            break;
+          case ByteClass::OpenBracket:
+            if (paren == 0) {
+              ++bracket;
+              kept = true;
+            }
+            break;
+          case ByteClass::CloseBracket:
+            if (paren == 0) {
+              --bracket;
+              kept = true;
+            }
+            break;
+        }
+        if (kept) keep(i, 1);
+        ++i;
+      }
+      poll_.steps(static_cast<std::uint32_t>(i - block));
+    }
+    paren_depth_ = paren;
+    bracket_depth_ = bracket;
+    edge_pending_ = stored || edge_begin != edge_end;
     return std::nullopt;
   }
 
-  std::optional<VelmoraError> end_checks() const {
+  // The failures that follow a whole scan, in their order.
+  std::optional<VelmoraError> end_checks() {
     if (paren_depth_ != 0) return VelmoraError::invalid_pattern(p_, kUnmatchedParens);
     if (bracket_depth_ != 0) return VelmoraError::invalid_pattern(p_, kUnmatchedBrackets);
-    if (!edge_buf_.empty()) return VelmoraError::invalid_pattern(p_, kEndsWithEdge);
+    if (edge_pending_) return VelmoraError::invalid_pattern(p_, kEndsWithEdge);
+    if (edge_error_) return std::move(edge_error_);
+    if (nodes_ == 0) return VelmoraError::invalid_pattern(p_, kNoNode);
+    if (edges_ >= nodes_) return VelmoraError::invalid_pattern(p_, kTooManyEdges);
     return std::nullopt;
   }
 
-  const std::vector<Token>& tokens() const { return tokens_; }
-
  private:
-  // One character; false when it is not allowed where it stands.
-  bool visit(char32_t c, std::string_view bytes) {
-    switch (c) {
-      case '\t':
-      case '\n':
-      case '\r':
-      case ' ':
-        if (paren_depth_ > 0) {
-          node_buf_ += bytes;
-        } else if (bracket_depth_ > 0) {
-          edge_buf_ += bytes;
-        }
-        return true;
-      case '(':
-        if (paren_depth_ == 0 && bracket_depth_ == 0) {
-          end_edge();
-          node_buf_.clear();  // whatever it held is discarded
-          node_buf_ += '(';
-          paren_depth_ = 1;
-        } else {
-          ++paren_depth_;
-          node_buf_ += '(';
-        }
-        return true;
-      case ')':
-        node_buf_ += ')';
-        --paren_depth_;
-        if (paren_depth_ == 0 && bracket_depth_ == 0) {
-          tokens_.push_back(Token{std::move(node_buf_), TokenKind::Node});
-          node_buf_.clear();
-        }
-        return true;
-      case '-':
-      case '<':
-      case '>':
-        (paren_depth_ != 0 ? node_buf_ : edge_buf_) += bytes;
-        return true;
-      case '[':
-        if (paren_depth_ == 0) {
-          ++bracket_depth_;
-          edge_buf_ += '[';
-        } else {
-          node_buf_ += '[';
-        }
-        return true;
-      case ']':
-        if (paren_depth_ == 0) {
-          edge_buf_ += ']';
-          --bracket_depth_;
-        } else {
-          node_buf_ += ']';
-        }
-        return true;
-      default:
-        if (paren_depth_ > 0) {
-          node_buf_ += bytes;
-        } else if (bracket_depth_ > 0) {
-          edge_buf_ += bytes;
-        } else {
-          return false;
-        }
-        return true;
+  void read_edge_text(std::string_view t) {
+    InnerText inner;
+    const char* direction = nullptr;
+    if (const char* reason = read_edge(t, inner, direction)) {
+      edge_error_ = VelmoraError::invalid_pattern(t, reason);
+    } else {
+      sink_.edge(inner, direction);
     }
-  }
-
-  void end_edge() {
-    if (edge_buf_.empty()) return;
-    tokens_.push_back(Token{std::string(trim(edge_buf_)), TokenKind::Edge});
-    edge_buf_.clear();
   }
 
   std::string_view p_;
+  InterruptPoll& poll_;
+  NotationSink& sink_;
+  // The state after the scan, for the end checks.
   std::int64_t paren_depth_ = 0;
   std::int64_t bracket_depth_ = 0;
-  std::string node_buf_;
-  std::string edge_buf_;
-  std::vector<Token> tokens_;
+  bool edge_pending_ = false;
+  std::size_t nodes_ = 0;
+  std::size_t edges_ = 0;
+  std::optional<VelmoraError> edge_error_;  // the first edge text that could not be read
+  std::string store_;                       // the pending edge text once it has a gap
+};
+
+// Collects the descriptions into a ParsedPath.
+class Collector final : public NotationSink {
+ public:
+  void reserve(std::size_t nodes, std::size_t edges) override {
+    path.nodes.reserve(nodes);
+    path.edges.reserve(edges);
+  }
+  void node(const InnerText& inner) override {
+    path.nodes.push_back(ParsedNode{inner.variable_text(), inner.schema_text()});
+  }
+  void edge(const InnerText& inner, std::string_view direction) override {
+    path.edges.push_back(ParsedEdge{inner.variable_text(), inner.schema_text(), std::string(direction)});
+  }
+
+  ParsedPath path;
 };
 
 }  // namespace
 
-std::variant<ParsedPath, VelmoraError> parse_notation(std::string_view text) {
-  std::string_view p = trim(text);
+void InnerText::schema_into(std::string& out) const {
+  if (label_has_dollar) {
+    out.assign(label);
+    return;
+  }
+  out.resize(label.size() + 2);
+  out.front() = '$';
+  label.copy(out.data() + 1, label.size());
+  out.back() = '$';
+}
+
+std::optional<std::string> InnerText::variable_text() const {
+  if (variable.empty()) return std::nullopt;
+  return std::string(variable);
+}
+
+std::optional<std::string> InnerText::schema_text() const {
+  if (label.empty()) return std::nullopt;
+  std::string text;
+  schema_into(text);
+  return text;
+}
+
+std::optional<VelmoraError> parse_notation(std::string_view text, NotationSink& sink) {
+  InterruptPoll poll;
+  std::string_view p = trim(text, poll);
   if (p.empty()) return VelmoraError::invalid_pattern("", kEmpty);
 
-  Scanner scanner(p);
-  if (auto err = scanner.scan()) return std::move(*err);
-  if (auto err = scanner.end_checks()) return std::move(*err);
+  // A path made by a parse has fewer edges than nodes.
+  const std::size_t nodes = count_nodes(p, poll);
+  sink.reserve(nodes, nodes == 0 ? 0 : nodes - 1);
 
-  ParsedPath path;
-  for (const Token& token : scanner.tokens()) {
-    if (token.kind == TokenKind::Node) {
-      path.nodes.push_back(read_node(token.text));
-    } else {
-      auto edge = read_edge(token.text);
-      if (auto* err = std::get_if<VelmoraError>(&edge)) return std::move(*err);
-      path.edges.push_back(std::move(std::get<ParsedEdge>(edge)));
-    }
-  }
+  Scanner scanner(p, poll, sink);
+  if (auto err = scanner.scan()) return err;
+  return scanner.end_checks();
+}
 
-  if (path.nodes.empty()) return VelmoraError::invalid_pattern(p, kNoNode);
-  if (path.edges.size() >= path.nodes.size()) return VelmoraError::invalid_pattern(p, kTooManyEdges);
-  return path;
+std::variant<ParsedPath, VelmoraError> parse_notation(std::string_view text) {
+  Collector collector;
+  if (auto err = parse_notation(text, collector)) return std::move(*err);
+  return std::move(collector.path);
 }
 
 }  // namespace velmora

@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/error.h"
+#include "core/interrupt.h"
 #include "core/notation.h"
+#include "notation_reference.h"
 
 namespace velmora {
 namespace {
@@ -168,6 +174,18 @@ INSTANTIATE_TEST_SUITE_P(WhiteSpace, NotationFails,
                                          FailCase{"(a)é", "(a)é", unexpected("é")},
                                          FailCase{"(a)\U0001F600", "(a)\U0001F600", unexpected("\U0001F600")}));
 
+// The descriptions are read as the scan goes, yet an edge text that cannot
+// be read gives way to every failure of the scan and of the end checks, and
+// comes before the count checks.
+INSTANTIATE_TEST_SUITE_P(
+    FailureOrder, NotationFails,
+    testing::Values(FailCase{"(a)-(b)x", "(a)-(b)x", unexpected("x")},
+                    FailCase{"(a)-(b)(", "(a)-(b)(", "Unmatched parentheses in pattern"},
+                    FailCase{"(a)-(b)[", "(a)-(b)[", "Unmatched brackets in pattern"},
+                    FailCase{"(a)-(b)->", "(a)-(b)->", "Pattern cannot end with an edge"},
+                    FailCase{"-(a)", "-", "Edge pattern must contain brackets"},
+                    FailCase{"(a)-[e]->(b)<-[f]->(c)-(d)", "<-[f]->", "Cannot have both <- and -> in same edge"}));
+
 TEST(NotationTest, DisplayText) {
   auto result = parse_notation("(a)-(b)");
   ASSERT_TRUE(std::holds_alternative<VelmoraError>(result));
@@ -204,6 +222,280 @@ TEST(NotationTest, LongAndDeepTexts) {
   ASSERT_TRUE(std::holds_alternative<ParsedPath>(nested));
   EXPECT_EQ(std::get<ParsedPath>(nested).nodes.at(0).schema->size(), 200003u);
 }
+
+// ---------------------------------------------------------------------------
+// Against the reference parser: the straightforward reading of the rules
+// kept in notation_reference.h, character by character with real buffers.
+
+// A parse outcome as one text in which every field is length-prefixed.
+std::string field(const std::optional<std::string>& s) { return s ? std::to_string(s->size()) + ":" + *s : "-"; }
+
+std::string outcome(const std::variant<ParsedPath, VelmoraError>& r) {
+  std::string out;
+  if (const auto* p = std::get_if<ParsedPath>(&r)) {
+    for (const auto& n : p->nodes) out += "N " + field(n.variable) + " " + field(n.schema) + "\n";
+    for (const auto& e : p->edges) out += "E " + field(e.variable) + " " + field(e.schema) + " " + e.direction + "\n";
+    return out;
+  }
+  const auto& err = std::get<VelmoraError>(r);
+  const auto& k = std::get<VelmoraError::InvalidPattern>(err.kind());
+  return "error " + field(k.pattern) + " " + field(k.reason);
+}
+
+// Collects through the sink interface, checking its contract: one reserve
+// before any description, and on success exactly the reserved number of
+// nodes and no more edges than reserved.
+class CheckingSink final : public NotationSink {
+ public:
+  void reserve(std::size_t nodes, std::size_t edges) override {
+    EXPECT_EQ(reserves++, 0);
+    EXPECT_TRUE(path.nodes.empty() && path.edges.empty());
+    reserved_nodes = nodes;
+    reserved_edges = edges;
+  }
+  void node(const InnerText& inner) override {
+    EXPECT_EQ(reserves, 1);
+    path.nodes.push_back(ParsedNode{inner.variable_text(), inner.schema_text()});
+  }
+  void edge(const InnerText& inner, std::string_view direction) override {
+    EXPECT_EQ(reserves, 1);
+    path.edges.push_back(ParsedEdge{inner.variable_text(), inner.schema_text(), std::string(direction)});
+  }
+
+  int reserves = 0;
+  std::size_t reserved_nodes = 0;
+  std::size_t reserved_edges = 0;
+  ParsedPath path;
+};
+
+std::variant<ParsedPath, VelmoraError> parse_checked(std::string_view text) {
+  CheckingSink sink;
+  if (auto err = parse_notation(text, sink)) return std::move(*err);
+  EXPECT_EQ(sink.path.nodes.size(), sink.reserved_nodes);
+  EXPECT_LE(sink.path.edges.size(), sink.reserved_edges);
+  return std::move(sink.path);
+}
+
+// The text with every byte outside printable ASCII written as \xHH.
+std::string shown(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b < 0x7F && b != '\\') {
+      out += c;
+    } else {
+      out += "\\x";
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+    }
+  }
+  return out;
+}
+
+// Pieces of text: the characters that steer the scan and the readers, short
+// well-formed parts, ordinary letters, blanks and other white space, non-ASCII
+// characters, and bytes that are not UTF-8.
+const std::vector<std::string> kPieces = {
+    "(", ")", "[", "]", "-", "<", ">", "->", "<-", ":", "$", "{", "}", " ", "\t", "\n", "\r", "\v", "a", "T",
+    "x", "\u00e9", "\u00a0", "\u3000", "\u2028", "\u0085", "\xff", "\xe2\x80", "\xc0", "(a)", "(n:T)", "-[e]->",
+    "<-[r]-", "-[e:A->B]-", "[:T]", "(n:$(x:A)$)", "{k: 1}", "( v : L )", "()"};
+
+// The texts of the tables above: starting points for mutations.
+std::vector<std::string> table_texts() {
+  return {"(n:Person)-[e:knows]->(m)", "( n : Person )", "(n:Person {name: 'Alice'})", "(a:T:U)",
+          "(n:$(x:A)$)", "()-[]-()", "(a)<-[r]-(b)", "(a) - [r] -> (b)", "(a)<[e]>(b)", "(a)[e](b)",
+          "(a)-[e:A->B]-(b)", "(a)-[e:(A)]->(b)", "(a)-[e:knows {weight: 1}]->(b)", "-[e]->(a)(b)",
+          "(a)-[e]->-[f]->(b)", "())(", "(n:((A -> B) -> C))", "(a)-[\te\n:\rT\t]->(b)", "( a\u00A0)",
+          "(a)<-[r:A->B]-(b)", "(a)<->(b)", "(a)][(b)", "(a)-[(e]->(b)", "(a)-[ x (y) z ]->(b)"};
+}
+
+class Differential {
+ public:
+  explicit Differential(std::uint32_t seed) : rng_(seed) {}
+
+  std::size_t below(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng_); }
+  const std::string& piece() { return kPieces[below(kPieces.size())]; }
+
+  std::string random_text(std::size_t pieces) {
+    std::string text;
+    for (std::size_t i = 0; i < pieces; ++i) text += piece();
+    return text;
+  }
+
+  // Inserts, deletes or replaces at random places.
+  std::string mutated(std::string text, int edits) {
+    for (int k = 0; k < edits; ++k) {
+      const std::size_t at = below(text.size() + 1);
+      switch (below(3)) {
+        case 0:
+          text.insert(at, piece());
+          break;
+        case 1:
+          text.erase(at, below(4));
+          break;
+        default:
+          text.replace(at, 1, piece());
+          break;
+      }
+    }
+    return text;
+  }
+
+  // A long path that parses: nodes whose labels hold nested groups, arrows
+  // and brackets; forward, backward and two-way edges, some with blanks
+  // between their parts and nested groups in their brackets.
+  std::string long_path(std::size_t nodes) {
+    static const std::vector<std::string> kInner = {"n", ":", "T", " ", "->", "(A -> B)", "[x]", "$", "{p: 1}",
+                                                    "\u00e9", "\u00a0", "<", "\t"};
+    static const std::vector<std::string> kLabel = {"e", ":", "R", " ", "(x)", "( y z )", "$", "\u00a0", "{w: 2}", "-"};
+    static const std::vector<std::string> kBefore = {"-", " - ", "-\n", "", "- "};
+    static const std::vector<std::string> kAfter = {"->", "-", " ->", "- >", "", ">", "\t-"};
+    auto one = [&](const std::vector<std::string>& from) -> const std::string& { return from[below(from.size())]; };
+    auto some = [&](const std::vector<std::string>& from, std::size_t count) {
+      std::string out;
+      for (std::size_t i = 0; i < count; ++i) out += one(from);
+      return out;
+    };
+    std::string text;
+    for (std::size_t i = 0; i < nodes; ++i) {
+      if (i > 0 && below(8) != 0) {
+        if (below(4) == 0) {
+          text += "<-[" + some(kLabel, below(6)) + "]-";
+        } else {
+          text += one(kBefore) + "[" + some(kLabel, below(6)) + (below(4) == 0 ? ":A->B" : "") + "]" + one(kAfter);
+        }
+      }
+      text += "(" + some(kInner, below(8)) + ")";
+    }
+    return text;
+  }
+
+ private:
+  std::mt19937 rng_;
+};
+
+// At most 240 bytes of `s` around `at`, shown.
+std::string excerpt(std::string_view s, std::size_t at) {
+  const std::size_t from = at > 120 ? at - 120 : 0;
+  return (from > 0 ? "..." : "") + shown(s.substr(from, 240)) + (from + 240 < s.size() ? "..." : "");
+}
+
+// Compares both parsers on `text`; false after reporting where they differ.
+bool same_as_reference(std::string_view text) {
+  const std::string got = outcome(parse_checked(text));
+  const std::string want = outcome(reference::parse_notation(text));
+  if (got == want) return true;
+  std::size_t at = 0;
+  while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
+  ADD_FAILURE() << "text (" << text.size() << " bytes): " << excerpt(text, 0) << "\n got: " << excerpt(got, at)
+                << "\nwant: " << excerpt(want, at);
+  return false;
+}
+
+TEST(NotationDifferential, TableTextsAndTheirMutations) {
+  Differential d(1);
+  int failures = 0;
+  for (const std::string& text : table_texts()) {
+    if (!same_as_reference(text)) ++failures;
+    for (int i = 0; i < 800 && failures < 5; ++i) {
+      if (!same_as_reference(d.mutated(text, 1 + static_cast<int>(d.below(4))))) ++failures;
+    }
+  }
+}
+
+TEST(NotationDifferential, RandomTexts) {
+  Differential d(2);
+  int failures = 0;
+  for (int i = 0; i < 20000 && failures < 5; ++i) {
+    if (!same_as_reference(d.random_text(d.below(24)))) ++failures;
+  }
+}
+
+// Long texts cross the blocks in which the scan counts its steps, with node
+// texts, bracket runs and gapped edge texts standing across their borders.
+TEST(NotationDifferential, LongPaths) {
+  Differential d(3);
+  int failures = 0;
+  for (int i = 0; i < 120 && failures < 5; ++i) {
+    std::string text = d.long_path(20 + d.below(1000));
+    if (i % 3 == 0) text = d.mutated(std::move(text), 1 + static_cast<int>(d.below(3)));
+    if (!same_as_reference(text)) ++failures;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Interruption: long parses call the interrupt hook as they go, and one that
+// throws ends the parse with its exception.
+
+struct Interrupted {};
+
+// Installs a hook for the test's duration and counts its calls.
+class HookScope {
+ public:
+  explicit HookScope(bool throws) {
+    calls = 0;
+    set_interrupt_hook(throws ? +[] {
+      ++calls;
+      throw Interrupted{};
+    }
+                              : +[] { ++calls; });
+  }
+  ~HookScope() { set_interrupt_hook(nullptr); }
+  HookScope(const HookScope&) = delete;
+  HookScope& operator=(const HookScope&) = delete;
+
+  static inline int calls = 0;
+};
+
+struct LongText {
+  const char* name;
+  std::string text;
+};
+
+void PrintTo(const LongText& t, std::ostream* os) { *os << t.name; }
+
+std::string chain(int nodes, const std::string& tail) {
+  std::string text = "(n0)";
+  for (int i = 1; i < nodes; ++i) text += "-[e" + std::to_string(i) + ":T]->(n" + std::to_string(i) + ")";
+  return text + tail;
+}
+
+class NotationInterrupt : public testing::TestWithParam<LongText> {};
+
+TEST_P(NotationInterrupt, HookIsCalledAsTheParseGoes) {
+  HookScope hook(/*throws=*/false);
+  parse_checked(GetParam().text);
+  EXPECT_GE(HookScope::calls, 2);
+}
+
+TEST_P(NotationInterrupt, ThrowingHookEndsTheParse) {
+  {
+    HookScope hook(/*throws=*/true);
+    EXPECT_THROW(parse_checked(GetParam().text), Interrupted);
+    EXPECT_EQ(HookScope::calls, 1);
+  }
+  // Nothing of the interrupted parse is left behind.
+  EXPECT_TRUE(same_as_reference(GetParam().text));
+}
+
+const std::size_t kLong = 4 * InterruptPoll::kInterval;
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, NotationInterrupt,
+    testing::Values(LongText{"path", chain(20000, "")},
+                    LongText{"path_failing_at_its_end", chain(20000, "x")},
+                    LongText{"blanks_around_the_text", std::string(kLong, ' ') + "(a)" + std::string(kLong, '\t')},
+                    LongText{"blanks_between_nodes", "(a)" + std::string(kLong, ' ') + "(b)"},
+                    LongText{"long_label", "(n:" + std::string(kLong, 'x') + ")"},
+                    LongText{"deep_label", "(n:" + std::string(kLong, '(') + "A" + std::string(kLong, ')') + ")"},
+                    LongText{"long_edge_label", "(a)-[" + std::string(kLong, 'x') + "]->(b)"},
+                    LongText{"edge_with_gaps", [] {
+                               std::string t = "(a)";
+                               for (std::size_t i = 0; i < kLong; ++i) t += "- ";
+                               return t + "[e]->(b)";
+                             }()}),
+    [](const testing::TestParamInfo<LongText>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace velmora

@@ -1,7 +1,9 @@
 """NodePattern, EdgePattern and PathPattern: constructors, argument checks and
 their order, string forms, sharing of property values, and path building."""
 
+import signal
 import sys
+import threading
 
 import pytest
 
@@ -420,6 +422,91 @@ def test_path_argument_errors(call, message):
 def test_surrogate_in_pattern_text():
     with pytest.raises(UnicodeEncodeError):
         PathPattern("(\ud800)")
+
+
+def _plain_path(count):
+    text = "(n0:T0)" + "".join(f"-[e{i}:R]->(n{i}:T{i})" for i in range(1, count))
+    return text, [f"n{i}" for i in range(count)], [(f"e{i}", "forward") for i in range(1, count)]
+
+
+# Every other construct of the notation, each piece with the variable and the
+# direction it gives.
+_NODE_PIECES = [("(n{i}:T)", "n{i}"), ("( ñ{i} : Größe )", "ñ{i}"), ("()", None),
+                ("(:P {{k: {i}}})", None), ("(n{i}:$(x:A) -> B$)", "n{i}"), ("(v{i}:(A -> B) -> C)", "v{i}")]
+_EDGE_PIECES = [(" -[e{i}:R]-> ", "e{i}", "forward"), ("<-[b{i}:knows]-", "b{i}", "backward"),
+                ("\n-[a{i}]-\n", "a{i}", "any"), ("-[:R {{w: {i}}}]->", None, "forward"),
+                ("\t-[ f{i} : A->B ]-\t", "f{i}", "forward"), ("- [g{i}] ->", "g{i}", "forward"),
+                ("-[h{i}:(X)]-", "h{i}", "any")]
+
+
+def _mixed_path(count):
+    def piece(pieces, i):
+        text, variable, *direction = pieces[i % len(pieces)]
+        return text.format(i=i), variable and variable.format(i=i), direction
+    text, nodes, edges = [], [], []
+    for i in range(count):
+        if i:
+            t, v, (d,) = piece(_EDGE_PIECES, i)
+            text.append(t)
+            edges.append((v, d))
+        t, v, _ = piece(_NODE_PIECES, i)
+        text.append(t)
+        nodes.append(v)
+    return "".join(text), nodes, edges
+
+
+@pytest.mark.parametrize("make", [_plain_path, _mixed_path], ids=["plain", "mixed"])
+def test_a_long_path_keeps_every_pattern_in_order(make):
+    text, nodes, edges = make(20_000)
+    p = PathPattern.parse(text)
+    assert repr(p) == f"PathPattern({len(nodes)} nodes, {len(edges)} edges)"
+    assert [n.variable for n in p.nodes] == nodes
+    assert [(e.variable, e.direction) for e in p.edges] == edges
+
+
+_LONG = _plain_path(5_000)[0]
+
+
+@pytest.mark.parametrize("text, pattern, reason", [
+    # The edge texts are read as the scan goes; the first one that cannot be
+    # read is reported only when the scan and the end checks pass.
+    (_LONG + "-(z)", "-", "Edge pattern must contain brackets"),
+    (_LONG + "<->(z)-(y)", "<->", "Cannot have both <- and -> in same edge"),
+    ("(a)-(b)" + _LONG + "x", None, "Unexpected character 'x' outside of node or edge pattern"),
+    ("(a)-(b)" + _LONG + "(", None, "Unmatched parentheses in pattern"),
+    ("-[e]->" * 5_000 + _LONG, None, "Invalid pattern: too many edges for the number of nodes"),
+], ids=["edge", "first_edge", "scan_after_edge", "end_check_after_edge", "counts"])
+def test_a_failure_after_many_patterns(text, pattern, reason):
+    with pytest.raises(ValueError) as info:
+        PathPattern.parse(text)
+    assert info.value.args == (f"Invalid pattern '{text if pattern is None else pattern}': {reason}",)
+
+
+@pytest.mark.skipif(threading.current_thread() is not threading.main_thread(),
+                    reason="signal handlers run on the main thread")
+def test_ctrl_c_ends_a_long_parse():
+    # Run through, this parse fails at its very end; interrupted, it ends with
+    # KeyboardInterrupt.
+    text = "(a)" + " " * (32 << 20) + "-(b)"
+
+    def parse():
+        signal.setitimer(signal.ITIMER_REAL, 0.001)
+        PathPattern.parse(text)
+
+    def on_alarm(signum, frame):
+        # Ctrl-C, sent while the parse runs: the frame running is parse's.
+        if frame is not None and frame.f_code is parse.__code__:
+            signal.raise_signal(signal.SIGINT)
+
+    previous_alarm = signal.signal(signal.SIGALRM, on_alarm)
+    previous_int = signal.signal(signal.SIGINT, signal.default_int_handler)
+    try:
+        with pytest.raises(KeyboardInterrupt):
+            parse()
+    finally:
+        signal.setitimer(signal.ITIMER_REAL, 0)
+        signal.signal(signal.SIGALRM, previous_alarm)
+        signal.signal(signal.SIGINT, previous_int)
 
 
 # --- building paths ---------------------------------------------------------------
