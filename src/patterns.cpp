@@ -361,7 +361,7 @@ PathPattern PathPattern::parse(std::string text) {
       EdgePattern& e = path.edges.emplace_back(std::nullopt);
       if (!inner.variable.empty()) e.variable.emplace(inner.variable);
       if (!inner.label.empty()) inner.schema_into(e.term_type_schema.emplace().pattern);
-      if (e.direction != direction) e.direction.assign(direction);
+      if (direction != "forward") e.direction.assign(direction);  // the default of a new pattern
     }
     PathPattern path;
   };

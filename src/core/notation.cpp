@@ -128,32 +128,24 @@ std::size_t leading_white_space(std::string_view s) {
   return is_white_space(cp) ? n : 0;
 }
 
-// Removes leading and trailing White_Space characters. ASCII is looked at
-// first: most texts have no other characters at their ends.
-std::string_view trim(std::string_view s) {
-  while (!s.empty()) {
-    const auto first = static_cast<unsigned char>(s.front());
-    std::size_t n = 0;
-    if (first < 0x80) {
-      n = is_ascii_white_space(first) ? 1 : 0;
-    } else {
-      n = leading_white_space(s);
-    }
-    if (n == 0) break;
-    s.remove_prefix(n);
-  }
-  while (!s.empty()) {
-    const auto last = static_cast<unsigned char>(s.back());
-    std::size_t n = 0;
-    if (last < 0x80) {
-      n = is_ascii_white_space(last) ? 1 : 0;
-    } else {
-      n = trailing_white_space(s);
-    }
-    if (n == 0) break;
-    s.remove_suffix(n);
-  }
+// Removes leading and trailing White_Space characters.
+std::string_view trim_ends(std::string_view s) {
+  while (std::size_t n = leading_white_space(s)) s.remove_prefix(n);
+  while (std::size_t n = trailing_white_space(s)) s.remove_suffix(n);
   return s;
+}
+
+// Every byte of a White_Space character is a space or below, or non-ASCII.
+bool may_be_white_space(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return b <= ' ' || b >= 0x80;
+}
+
+// The same; most texts have nothing to trim, which one test of each end
+// tells.
+std::string_view trim(std::string_view s) {
+  if (s.empty() || (!may_be_white_space(s.front()) && !may_be_white_space(s.back()))) return s;
+  return trim_ends(s);
 }
 
 // The same for the whole text, which may be long: a step per character.
@@ -257,15 +249,17 @@ constexpr std::array<ByteClass, 256> kByteClass = [] {
 // "(" is 0x28 and ")" 0x29.
 bool is_paren(unsigned char c) { return (c | 1) == ')'; }
 
-// The bytes that end a run of edge text inside brackets.
-constexpr std::array<bool, 256> kEndsBracketRun = [] {
+
+// Bytes scanned between two counts of interrupt steps.
+constexpr std::size_t kBlock = 4096;
+
+// The parentheses and brackets: the bytes that count for the nesting, and
+// the ones that end a run of edge text inside brackets.
+constexpr std::array<bool, 256> kNesting = [] {
   std::array<bool, 256> t{};
   t['('] = t[')'] = t['['] = t[']'] = true;
   return t;
 }();
-
-// Bytes scanned between two counts of interrupt steps.
-constexpr std::size_t kBlock = 4096;
 
 // The number of node texts the scan finds in `p` when it reaches the end:
 // the ")" that close a "(" met outside brackets. Only parentheses and
@@ -277,21 +271,14 @@ std::size_t count_nodes(std::string_view p, InterruptPoll& poll) {
   for (std::size_t block = 0; block < p.size(); block += kBlock) {
     const std::size_t stop = p.size() - block > kBlock ? block + kBlock : p.size();
     for (std::size_t i = block; i < stop; ++i) {
-      switch (p[i]) {
-        case '(':
-          ++paren;
-          break;
-        case ')':
-          if (--paren == 0 && bracket == 0) ++nodes;
-          break;
-        case '[':
-          if (paren == 0) ++bracket;
-          break;
-        case ']':
-          if (paren == 0) --bracket;
-          break;
-        default:
-          break;
+      const auto c = static_cast<unsigned char>(p[i]);
+      if (!kNesting[c]) continue;  // one well-predicted test for most bytes
+      if (c == '(') {
+        ++paren;
+      } else if (c == ')') {
+        if (--paren == 0 && bracket == 0) ++nodes;
+      } else if (paren == 0) {
+        bracket += c == '[' ? 1 : -1;
       }
     }
     poll.steps(static_cast<std::uint32_t>(stop - block));
@@ -377,7 +364,7 @@ class Scanner {
           // Inside brackets, everything up to the next parenthesis or bracket
           // is edge text.
           std::size_t j = i;
-          while (j < stop && !kEndsBracketRun[static_cast<unsigned char>(s[j])]) ++j;
+          while (j < stop && !kNesting[static_cast<unsigned char>(s[j])]) ++j;
           if (j != i) {
             keep(i, j - i);
             i = j;
@@ -493,10 +480,11 @@ void InnerText::schema_into(std::string& out) const {
     out.assign(label);
     return;
   }
-  out.resize(label.size() + 2);
-  out.front() = '$';
-  label.copy(out.data() + 1, label.size());
-  out.back() = '$';
+  out.clear();
+  out.reserve(label.size() + 2);
+  out += '$';
+  out += label;
+  out += '$';
 }
 
 std::optional<std::string> InnerText::variable_text() const {
