@@ -10,6 +10,7 @@
 #include "binding/convert.h"
 #include "binding/dict_walk.h"
 #include "binding/frame.h"
+#include "binding/messages.h"
 #include "binding/runtime.h"
 #include "core/error.h"
 #include "core/type.h"
@@ -88,10 +89,10 @@ Query Query::clone() const {
 // ---- Variable names --------------------------------------------------------
 
 std::string Query::extract_var(PyObject* value) {
-  if (is_absent(value)) raise(VelmoraError(VelmoraError::InvalidQuery{"Variable name required", std::nullopt}));
+  if (is_absent(value)) raise(VelmoraError(VelmoraError::InvalidQuery{msg::kVariableNameRequired, std::nullopt}));
   std::optional<std::string> text = to_text_or_none(value);
   if (!text) {
-    raise(VelmoraError(VelmoraError::InvalidQuery{"Expected string variable name", "variable extraction"}));
+    raise(VelmoraError(VelmoraError::InvalidQuery{msg::kExpectedVariableName, msg::kInVariableExtraction}));
   }
   return std::move(*text);
 }

@@ -44,10 +44,10 @@ PyObject* term_call(PyObject* self, PyObject* args, PyObject* kwargs) {
       return s;
     };
     if (f.type.is_variable()) {
-      raise(VelmoraError::TypeMismatch{"application type (A -> B)", shown(f.type), "term application"});
+      raise(VelmoraError::TypeMismatch{msg::kExpectedFunctionType, shown(f.type), msg::kInTermApplication});
     }
     if (!type_eq(other->type, f.type.left(), poll)) {
-      raise(VelmoraError::TypeMismatch{shown(f.type.left()), shown(other->type), "function application"});
+      raise(VelmoraError::TypeMismatch{shown(f.type.left()), shown(other->type), msg::kInFunctionApplication});
     }
     Ref output = type_to_python(f.type.right());
     Term result = new_term("(" + f.name + " " + other->name + ")", output.get());

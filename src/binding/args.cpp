@@ -4,27 +4,28 @@
 #include <vector>
 
 #include "binding/frame.h"
+#include "binding/messages.h"
 
 namespace velmora {
 namespace {
 
 std::string full_name(const CallDesc& d) {
   std::string s(d.cls);
-  s += '.';
+  s += msg::kFullNameDot;
   s += d.func;
-  s += "()";
+  s += msg::kFullNameEnd;
   return s;
 }
 
 [[noreturn]] void too_many_positional(const CallDesc& d, std::size_t given) {
-  std::string m = full_name(d) + " takes ";
+  std::string m = full_name(d) + msg::kTakes;
   const std::size_t max = d.positional.size();
   if (d.required == max) {
     m += std::to_string(max);
   } else {
-    m += "from " + std::to_string(d.required) + " to " + std::to_string(max);
+    m += msg::kTakesFrom + std::to_string(d.required) + msg::kTakesTo + std::to_string(max);
   }
-  m += " positional arguments but " + std::to_string(given) + (given == 1 ? " was" : " were") + " given";
+  m += msg::kPositionalBut + std::to_string(given) + (given == 1 ? msg::kWas : msg::kWere) + msg::kGiven;
   raise_type_error(m);
 }
 
@@ -32,24 +33,25 @@ std::string full_name(const CallDesc& d) {
 // reaches a constructor unchecked): such a key names no parameter and is
 // shown by its str() form.
 [[noreturn]] void keyword_error(const CallDesc& d, const char* what, PyObject* name) {
-  Ref text = checked(PyUnicode_Check(name) ? PyUnicode_FromFormat("%s %s '%U'", full_name(d).c_str(), what, name)
-                                           : PyUnicode_FromFormat("%s %s '%S'", full_name(d).c_str(), what, name));
+  Ref text = checked(PyUnicode_Check(name)
+                         ? PyUnicode_FromFormat(msg::kKeywordErrorFormat, full_name(d).c_str(), what, name)
+                         : PyUnicode_FromFormat(msg::kKeywordErrorFormatNotStr, full_name(d).c_str(), what, name));
   PyErr_SetObject(PyExc_TypeError, text.get());
   throw PyErrSet{};
 }
 
 [[noreturn]] void missing_required(const CallDesc& d, const std::vector<const char*>& names) {
-  std::string m = full_name(d) + " missing " + std::to_string(names.size()) + " required positional " +
-                  (names.size() == 1 ? "argument" : "arguments") + ": ";
+  std::string m = full_name(d) + msg::kMissing + std::to_string(names.size()) + msg::kRequiredPositional +
+                  (names.size() == 1 ? msg::kArgument : msg::kArguments) + msg::kNamesStart;
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (i > 0) {
-      if (names.size() > 2) m += ",";
-      m += " ";
-      if (i + 1 == names.size()) m += "and ";
+      if (names.size() > 2) m += msg::kNamesComma;
+      m += msg::kNamesSpace;
+      if (i + 1 == names.size()) m += msg::kNamesAnd;
     }
-    m += "'";
+    m += msg::kNameQuote;
     m += names[i];
-    m += "'";
+    m += msg::kNameQuote;
   }
   raise_type_error(m);
 }
@@ -82,8 +84,8 @@ void fill(const CallDesc& d, PyObject* const* args, std::size_t nargs, std::arra
   for (std::size_t i = 0; i < nargs && i < npos; ++i) slots[i] = args[i];
   kw([&](PyObject* name, PyObject* value) {
     int slot = keyword_slot(d, name);
-    if (slot < 0) keyword_error(d, "got an unexpected keyword argument", name);
-    if (slots[slot] != nullptr) keyword_error(d, "got multiple values for argument", name);
+    if (slot < 0) keyword_error(d, msg::kUnexpectedKeyword, name);
+    if (slots[slot] != nullptr) keyword_error(d, msg::kMultipleValues, name);
     slots[slot] = value;
   });
   if (nargs < d.required) {

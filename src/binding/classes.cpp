@@ -14,7 +14,7 @@ PyTypeObject* make_type_object(ClassId id) noexcept {
   if (g_types[index] != nullptr) return g_types[index];
   const ClassDesc* d = class_desc(id);
   if (d == nullptr) {
-    PyErr_SetString(PyExc_SystemError, "class is not part of this build");
+    PyErr_SetString(PyExc_SystemError, msg::kClassNotInBuild);
     return nullptr;
   }
   std::vector<PyType_Slot> slots;
@@ -43,7 +43,8 @@ PyTypeObject* make_type_object_or_fail(ClassId id) {
   if (t == nullptr) {
     PyErr_WriteUnraisable(nullptr);
     const ClassDesc* d = class_desc(id);
-    fail_internal(std::string("failed to create type object for `") + (d ? d->name : "?") + "`");
+    fail_internal(std::string(msg::kTypeObjectFailedOpen) + (d ? d->name : msg::kUnknownClassName) +
+                  msg::kTypeObjectFailedClose);
   }
   return t;
 }
@@ -57,9 +58,9 @@ std::string cast_message(PyObject* obj, std::string_view target) {
     }
     PyErr_Clear();
   }
-  std::string m = "'" + type_name + "' object cannot be cast as '";
+  std::string m = msg::kCastOpen + type_name + msg::kCastMiddle;
   m += target;
-  m += "'";
+  m += msg::kCastClose;
   return m;
 }
 

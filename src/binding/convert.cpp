@@ -3,11 +3,12 @@
 #include <cstring>
 
 #include "binding/classes.h"
+#include "binding/messages.h"
 
 namespace velmora {
 
 std::string_view text_view(PyObject* o) {
-  if (o == nullptr || !PyUnicode_Check(o)) raise_cast_error(o, "str");
+  if (o == nullptr || !PyUnicode_Check(o)) raise_cast_error(o, msg::kTargetStr);
   // An ASCII str is its own UTF-8: the text the conversion would give.
   if (PyUnicode_IS_COMPACT_ASCII(o)) {
     return {static_cast<const char*>(PyUnicode_DATA(o)), static_cast<std::size_t>(PyUnicode_GET_LENGTH(o))};
@@ -77,16 +78,16 @@ bool to_bool(PyObject* o) {
     if (slot == nullptr) {
       PyErr_Clear();
       Ref type_text = checked(PyObject_Str(reinterpret_cast<PyObject*>(tp)));
-      std::string m = "object of type '";
+      std::string m = msg::kNoBoolOpen;
       m += text_view(type_text.get());
-      m += "' does not define a '__bool__' conversion";
+      m += msg::kNoBoolClose;
       raise_type_error(m);
     }
     int r = slot(o);
     if (r < 0) throw_pending();
     return r != 0;
   }
-  raise_cast_error(o, "bool");
+  raise_cast_error(o, msg::kTargetBool);
 }
 
 std::uint64_t to_u64(PyObject* o) {
@@ -102,7 +103,7 @@ std::uint64_t to_u64(PyObject* o) {
 }
 
 PyObject* to_dict(PyObject* o) {
-  if (o == nullptr || !PyDict_Check(o)) raise_cast_error(o, "dict");
+  if (o == nullptr || !PyDict_Check(o)) raise_cast_error(o, msg::kTargetDict);
   return o;
 }
 
@@ -119,7 +120,7 @@ void add_argument_prefix(const char* name) noexcept {
   if (PyErr_Occurred() != PyExc_TypeError) return;
   Ref first = Ref::steal(PyErr_GetRaisedException());
   Ref text = Ref::steal(PyObject_Str(first.get()));
-  Ref message = text ? Ref::steal(PyUnicode_FromFormat("argument '%s': %U", name, text.get())) : Ref();
+  Ref message = text ? Ref::steal(PyUnicode_FromFormat(msg::kArgumentPrefixFormat, name, text.get())) : Ref();
   Ref replaced = message ? Ref::steal(PyObject_CallOneArg(PyExc_TypeError, message.get())) : Ref();
   if (!replaced) {
     // The new message could not be made: the first exception stands.

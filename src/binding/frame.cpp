@@ -27,7 +27,7 @@ PyObject* internal_failure_class() noexcept {
   if (g_internal_failure_class == nullptr) {
     PyObject* cls = PyErr_NewExceptionWithDoc("velmora.InternalFailure", kInternalFailureDoc,
                                               PyExc_BaseException, nullptr);
-    if (cls == nullptr) Py_FatalError("velmora: cannot create the internal-failure exception class");
+    if (cls == nullptr) Py_FatalError(msg::kFatalNoFailureClass);
     if (g_internal_failure_class == nullptr) {
       g_internal_failure_class = cls;
     } else {
@@ -38,9 +38,9 @@ PyObject* internal_failure_class() noexcept {
 }
 
 std::string thread_name() {
-  if (::syscall(SYS_gettid) == ::getpid()) return "main";
+  if (::syscall(SYS_gettid) == ::getpid()) return msg::kMainThread;
   char buf[64] = {0};
-  if (pthread_getname_np(pthread_self(), buf, sizeof buf) != 0 || buf[0] == '\0') return "<unnamed>";
+  if (pthread_getname_np(pthread_self(), buf, sizeof buf) != 0 || buf[0] == '\0') return msg::kUnnamedThread;
   // Threads that nobody named carry the process's name.
   char main_name[64] = {0};
   if (FILE* f = std::fopen("/proc/self/comm", "r")) {
@@ -49,7 +49,7 @@ std::string thread_name() {
     }
     std::fclose(f);
   }
-  if (std::strcmp(buf, main_name) == 0) return "<unnamed>";
+  if (std::strcmp(buf, main_name) == 0) return msg::kUnnamedThread;
   return buf;
 }
 
@@ -64,20 +64,21 @@ std::atomic<bool> g_reported_once{false};
 }  // namespace
 
 void fail_internal(std::string_view message, std::source_location where) {
-  std::string report = "\nthread '" + thread_name() + "' failed at " + short_path(where.file_name()) + ":" +
-                       std::to_string(where.line()) + ":" + std::to_string(where.column()) + ":\n";
+  std::string report = msg::kReportThread + thread_name() + msg::kReportFailedAt + short_path(where.file_name()) +
+                       msg::kReportSeparator + std::to_string(where.line()) + msg::kReportSeparator +
+                       std::to_string(where.column()) + msg::kReportLocationEnd;
   report.append(message);
-  report += '\n';
+  report += msg::kReportLineEnd;
   const char* want_trace = std::getenv("VELMORA_BACKTRACE");
   const bool trace = want_trace != nullptr && want_trace[0] != '\0' && std::strcmp(want_trace, "0") != 0;
   if (!trace && !g_reported_once.exchange(true)) {
-    report += "note: run with the environment variable VELMORA_BACKTRACE=1 to display a native stack trace\n";
+    report += msg::kReportBacktraceNote;
   }
   std::fwrite(report.data(), 1, report.size(), stderr);
   if (trace) {
     void* frames[64];
     const int n = ::backtrace(frames, 64);
-    std::fputs("stack backtrace:\n", stderr);
+    std::fputs(msg::kReportBacktrace, stderr);
     std::fflush(stderr);
     ::backtrace_symbols_fd(frames, n, 2);
   }
@@ -94,14 +95,12 @@ void throw_pending() {
     // A nested call into the module failed internally and the failure came
     // back through Python code: continue it with the same message.
     Ref exc = Ref::steal(PyErr_GetRaisedException());
-    std::string message = "unknown";
+    std::string message = msg::kUnknownFailure;
     if (Ref text = Ref::steal(PyObject_Str(exc.get()))) {
       if (const char* utf8 = PyUnicode_AsUTF8(text.get())) message = utf8;
     }
     PyErr_Clear();
-    std::fputs("--- An internal failure is resumed after being fetched from Python\n"
-               "--- Python stack trace below\n",
-               stderr);
+    std::fputs(msg::kResumedFailureBanner, stderr);
     std::fflush(stderr);
     PyErr_SetRaisedException(exc.release());
     PyErr_PrintEx(0);
@@ -164,7 +163,7 @@ void raise(const VelmoraError& err) {
 void set_internal_failure(std::string_view message) noexcept {
   PyObject* cls = internal_failure_class();
   Ref text = Ref::steal(PyUnicode_FromStringAndSize(message.data(), static_cast<Py_ssize_t>(message.size())));
-  if (!text) Py_FatalError("velmora: cannot raise an internal failure");
+  if (!text) Py_FatalError(msg::kFatalNoFailure);
   PyErr_SetObject(cls, text.get());
 }
 

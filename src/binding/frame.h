@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "binding/messages.h"
 #include "binding/ref.h"
 #include "binding/runtime.h"
 #include "core/error.h"
@@ -103,7 +104,7 @@ R frame(R error_value, Body&& body) noexcept {
     }
   } catch (...) {
     try {
-      fail_internal("unknown native exception");
+      fail_internal(msg::kUnknownNativeException);
     } catch (const InternalFailure& f) {
       set_internal_failure(f.message);
     }
