@@ -288,7 +288,7 @@ Graph Graph::clone() const {
 }
 
 Graph Graph::extract(PyObject* obj) {
-  auto held = cast_held<Graph>(obj, ClassId::Graph);
+  auto held = cast_held<Graph>(obj);
   return held->clone();
 }
 
@@ -312,7 +312,7 @@ std::vector<Node> Graph::get_nodes_by_type(const Type& type) const {
       std::string_view text = text_view(key.get());
       bool same;
       {
-        auto held = cast_held<Node>(value.get(), ClassId::Node);
+        auto held = cast_held<Node>(value.get());
         const Type& t = held->type;
         // Most look-ups ask for a variable: its test is a name comparison.
         same = type.is_variable() ? t.is_variable() && t.name() == type.name() : type_eq(t, type);
@@ -335,16 +335,16 @@ std::vector<Node> Graph::get_nodes_by_type(const Type& type) const {
 }
 
 Node extract_node(PyObject* obj) {
-  auto held = cast_held<Node>(obj, ClassId::Node);
+  auto held = cast_held<Node>(obj);
   return held->clone();
 }
 
 Edge extract_edge(PyObject* obj) {
-  auto held = cast_held<Edge>(obj, ClassId::Edge);
+  auto held = cast_held<Edge>(obj);
   return held->clone();
 }
 
-Ref node_to_python(Node n) { return new_instance(ClassId::Node, std::move(n)); }
-Ref edge_to_python(Edge e) { return new_instance(ClassId::Edge, std::move(e)); }
+Ref node_to_python(Node n) { return new_instance(std::move(n)); }
+Ref edge_to_python(Edge e) { return new_instance(std::move(e)); }
 
 }  // namespace velmora

@@ -77,7 +77,7 @@ void Graph::visit_nodes(F&& f) const {
     const Type* type;
     Ref dict;
     {
-      auto held = cast_held<Node>(value.get(), ClassId::Node);
+      auto held = cast_held<Node>(value.get());
       type = &held->type;
       dict = held->properties.clone();
     }

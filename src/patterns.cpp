@@ -478,48 +478,46 @@ PyObject* path_pattern_new(PyTypeObject* cls, PyObject* args, PyObject* kwargs) 
 
 // A new list of new pattern objects, each holding its own copy.
 template <class P>
-Ref patterns_to_list(const std::vector<P>& patterns, ClassId id) {
+Ref patterns_to_list(const std::vector<P>& patterns) {
   Ref list = expect(PyList_New(static_cast<Py_ssize_t>(patterns.size())));
   for (std::size_t i = 0; i < patterns.size(); ++i) {
-    PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), new_instance(id, patterns[i].clone()).release());
+    PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), new_instance(patterns[i].clone()).release());
   }
   return list;
 }
 
-Ref path_pattern_nodes(const PathPattern& p) { return patterns_to_list(p.nodes, ClassId::NodePattern); }
-Ref path_pattern_edges(const PathPattern& p) { return patterns_to_list(p.edges, ClassId::EdgePattern); }
+Ref path_pattern_nodes(const PathPattern& p) { return patterns_to_list(p.nodes); }
+Ref path_pattern_edges(const PathPattern& p) { return patterns_to_list(p.edges); }
 
 // add_node / add_edge: the receiver is held exclusively before the argument
 // is converted; a copy of the argument's value is appended, and a copy of the
 // whole path after the append is returned.
-template <class P, ClassId Id, std::vector<P> PathPattern::*List>
+template <class P, std::vector<P> PathPattern::*List>
 PyObject* path_pattern_add(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
                            const CallDesc& desc) {
   return frame<PyObject*>(nullptr, [&] {
     ParsedArgs a = parse_vector(desc, args, nargs, kwnames);
     auto hold = hold_exclusive<PathPattern>(self);
-    P copy = arg("pattern", [&] { return cast_held<P>(a[0], Id)->clone(); });
+    P copy = arg("pattern", [&] { return cast_held<P>(a[0])->clone(); });
     PathPattern& path = as_instance<PathPattern>(self)->value;
     (path.*List).push_back(std::move(copy));
-    return new_instance(ClassId::PathPattern, path.clone()).release();
+    return new_instance(path.clone()).release();
   });
 }
 
 PyObject* path_pattern_add_node(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-  return path_pattern_add<NodePattern, ClassId::NodePattern, &PathPattern::nodes>(self, args, nargs, kwnames,
-                                                                                 calls::kPathPatternAddNode);
+  return path_pattern_add<NodePattern, &PathPattern::nodes>(self, args, nargs, kwnames, calls::kPathPatternAddNode);
 }
 
 PyObject* path_pattern_add_edge(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-  return path_pattern_add<EdgePattern, ClassId::EdgePattern, &PathPattern::edges>(self, args, nargs, kwnames,
-                                                                                 calls::kPathPatternAddEdge);
+  return path_pattern_add<EdgePattern, &PathPattern::edges>(self, args, nargs, kwnames, calls::kPathPatternAddEdge);
 }
 
 PyObject* path_pattern_parse(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   return frame<PyObject*>(nullptr, [&] {
     ParsedArgs a = parse_vector(calls::kPathPatternParse, args, nargs, kwnames);
     std::string text = arg("pattern", to_text, a[0]);
-    return new_instance(ClassId::PathPattern, PathPattern::parse(std::move(text))).release();
+    return new_instance(PathPattern::parse(std::move(text))).release();
   });
 }
 

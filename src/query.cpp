@@ -381,7 +381,7 @@ Ref Query::return_(const std::vector<std::string>& names) {
 namespace {
 
 // The copy that every builder returns, taken after its append.
-PyObject* copy_to_python(const Query& q) { return new_instance(ClassId::Query, q.clone()).release(); }
+PyObject* copy_to_python(const Query& q) { return new_instance(q.clone()).release(); }
 
 void append(Query& q, QueryOperation::Kind kind) { q.operations.push(QueryOperation{std::move(kind)}); }
 
@@ -651,7 +651,7 @@ PyObject* graph_query(PyObject* self, PyObject*) {
       auto hold = hold_shared<Graph>(self);
       return as_instance<Graph>(self)->value.clone();
     }();
-    return new_instance(ClassId::Query, Query{std::move(graph), {}, {}}).release();
+    return new_instance(Query{std::move(graph), {}, {}}).release();
   });
 }
 

@@ -35,7 +35,7 @@ PyObject* term_call(PyObject* self, PyObject* args, PyObject* kwargs) {
   return frame<PyObject*>(nullptr, [&] {
     ParsedArgs a = parse_tuple(calls::kTermCall, args, kwargs);
     auto hold = hold_shared<Term>(self);
-    auto other = arg("other", cast_held<Term>, a[0], ClassId::Term);
+    auto other = arg("other", cast_held<Term>, a[0]);
     const Term& f = term_of(self);
     InterruptPoll poll;  // one count for the comparison and the texts of its error
     auto shown = [&poll](const Type& t) {
@@ -51,7 +51,7 @@ PyObject* term_call(PyObject* self, PyObject* args, PyObject* kwargs) {
     }
     Ref output = type_to_python(f.type.right());
     Term result = new_term("(" + f.name + " " + other->name + ")", output.get());
-    return new_instance(ClassId::Term, std::move(result)).release();
+    return new_instance(std::move(result)).release();
   });
 }
 
@@ -82,7 +82,7 @@ PyType_Slot term_slots[] = {
     {Py_tp_repr, reinterpret_cast<void*>(text_slot<Term, term_repr>)},
     {Py_tp_call, reinterpret_cast<void*>(term_call)},
     {Py_tp_hash, reinterpret_cast<void*>(term_hash_slot)},
-    {Py_tp_richcompare, reinterpret_cast<void*>(value_richcompare<Term, ClassId::Term, term_eq>)},
+    {Py_tp_richcompare, reinterpret_cast<void*>(value_richcompare<term_eq>)},
     {0, nullptr},
 };
 
@@ -111,10 +111,10 @@ Term new_term(std::string name, PyObject* type_obj) {
 }
 
 Term extract_term(PyObject* obj) {
-  auto held = cast_held<Term>(obj, ClassId::Term);
+  auto held = cast_held<Term>(obj);
   return Term{held->name, held->type};
 }
 
-Ref term_to_python(Term t) { return new_instance(ClassId::Term, std::move(t)); }
+Ref term_to_python(Term t) { return new_instance(std::move(t)); }
 
 }  // namespace velmora

@@ -9,7 +9,7 @@
 namespace velmora {
 
 // Instances are Instance<TypeSchema>; other code reads a schema object's
-// text through try_cast_held<TypeSchema>(obj, ClassId::TypeSchema).
+// text through try_cast_held<TypeSchema>(obj).
 extern const ClassDesc kTypeSchemaClass;
 
 }  // namespace velmora

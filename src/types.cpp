@@ -200,15 +200,15 @@ const ClassDesc kApplicationClass{ClassId::Application,        "Application",   
                                   application_slots,           application_methods, application_getsets};
 
 Type python_to_type(PyObject* obj) {
-  if (auto v = try_cast_held<VariableValue>(obj, ClassId::Variable)) return Type::make_variable((*v)->name);
-  if (obj != nullptr && is_instance(obj, ClassId::Variable)) raise_type_error(msg::kExpectedType);
-  if (auto a = try_cast_held<Type>(obj, ClassId::Application)) return **a;
+  if (auto v = try_cast_held<VariableValue>(obj)) return Type::make_variable((*v)->name);
+  if (obj != nullptr && is_instance<VariableValue>(obj)) raise_type_error(msg::kExpectedType);
+  if (auto a = try_cast_held<Type>(obj)) return **a;
   raise_type_error(msg::kExpectedType);
 }
 
 Ref type_to_python(const Type& t) {
-  if (t.is_variable()) return new_instance(ClassId::Variable, VariableValue{t.name()});
-  return new_instance(ClassId::Application, Type(t));
+  if (t.is_variable()) return new_instance(VariableValue{t.name()});
+  return new_instance(Type(t));
 }
 
 }  // namespace velmora

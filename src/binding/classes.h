@@ -36,6 +36,53 @@ enum class ClassId : int {
 };
 inline constexpr int kClassCount = 11;
 
+// The value types that the instances hold, declared here so that the binding
+// layer can name them without the headers of the classes.
+struct VariableValue;
+class Type;
+struct Term;
+struct Node;
+struct Edge;
+struct Graph;
+struct TypeSchema;
+struct NodePattern;
+struct EdgePattern;
+struct PathPattern;
+struct Query;
+
+template <class>
+inline constexpr bool kHeldByNoClass = false;
+
+// ClassOf<T>::id: the class whose instances hold a value of type T. Each
+// class holds a value type of its own (an Application holds a Type, no other
+// class does), so the value type alone tells the class, and the functions
+// below that make, test or cast instances take the class from it. A type
+// that no class holds does not compile.
+template <class T>
+struct ClassOf {
+  static_assert(kHeldByNoClass<T>, "no class of the module holds a value of this type");
+};
+
+template <ClassId Id>
+struct HeldBy {
+  static constexpr ClassId id = Id;
+};
+
+template <> struct ClassOf<VariableValue> : HeldBy<ClassId::Variable> {};
+template <> struct ClassOf<Type> : HeldBy<ClassId::Application> {};
+template <> struct ClassOf<Term> : HeldBy<ClassId::Term> {};
+template <> struct ClassOf<Node> : HeldBy<ClassId::Node> {};
+template <> struct ClassOf<Edge> : HeldBy<ClassId::Edge> {};
+template <> struct ClassOf<Graph> : HeldBy<ClassId::Graph> {};
+template <> struct ClassOf<TypeSchema> : HeldBy<ClassId::TypeSchema> {};
+template <> struct ClassOf<NodePattern> : HeldBy<ClassId::NodePattern> {};
+template <> struct ClassOf<EdgePattern> : HeldBy<ClassId::EdgePattern> {};
+template <> struct ClassOf<PathPattern> : HeldBy<ClassId::PathPattern> {};
+template <> struct ClassOf<Query> : HeldBy<ClassId::Query> {};
+
+template <class T>
+inline constexpr ClassId class_of = ClassOf<T>::id;
+
 struct ClassDesc {
   ClassId id;
   const char* name;          // bare class name, e.g. "Variable"
@@ -104,9 +151,10 @@ Ref wrap_new(PyTypeObject* tp, T&& value) {
   return Ref::steal(o);
 }
 
+// Wraps a value in a new instance of the class that holds its type.
 template <class T>
-Ref new_instance(ClassId id, T&& value) {
-  return wrap_new(type_object(id), std::forward<T>(value));
+Ref new_instance(T&& value) {
+  return wrap_new(type_object(class_of<std::decay_t<T>>), std::forward<T>(value));
 }
 
 // Releases the value (dropping every reference it holds), then frees the
@@ -143,12 +191,18 @@ class Held {
 inline bool is_instance(PyObject* obj, ClassId id) {
   return PyObject_TypeCheck(obj, type_object(id));
 }
-
-// The argument cast: `obj` must be an instance of class `id`; it is held
-// shared while the result lives. Raises the cast error naming the class, or
-// "Already mutably borrowed".
+// Whether `obj` is an instance of the class that holds values of type T.
 template <class T>
-inline Held<T> cast_held(PyObject* obj, ClassId id) {
+bool is_instance(PyObject* obj) {
+  return is_instance(obj, class_of<T>);
+}
+
+// The argument cast: `obj` must be an instance of the class that holds
+// values of type T; it is held shared while the result lives. Raises the
+// cast error naming the class, or "Already mutably borrowed".
+template <class T>
+inline Held<T> cast_held(PyObject* obj) {
+  constexpr ClassId id = class_of<T>;
   if (obj == nullptr || !is_instance(obj, id)) [[unlikely]] raise_cast_error(obj, class_desc(id)->name);
   auto* inst = as_instance<T>(obj);
   return Held<T>(inst, SharedHold(inst->hold));
@@ -157,8 +211,8 @@ inline Held<T> cast_held(PyObject* obj, ClassId id) {
 // The same without raising: empty when `obj` is of another class or held
 // exclusively (the rich comparisons answer NotImplemented then).
 template <class T>
-std::optional<Held<T>> try_cast_held(PyObject* obj, ClassId id) {
-  if (obj == nullptr || !is_instance(obj, id)) return std::nullopt;
+std::optional<Held<T>> try_cast_held(PyObject* obj) {
+  if (obj == nullptr || !is_instance<T>(obj)) return std::nullopt;
   auto* inst = as_instance<T>(obj);
   auto hold = SharedHold::try_take(inst->hold);
   if (!hold) return std::nullopt;

@@ -39,8 +39,8 @@ std::optional<TypeSchema> to_schema_or_none(PyObject* o) {
     if (!text) return std::nullopt;
     return TypeSchema{std::move(*text)};
   }
-  if (!is_instance(o, ClassId::TypeSchema)) return std::nullopt;
-  auto held = try_cast_held<TypeSchema>(o, ClassId::TypeSchema);
+  if (!is_instance<TypeSchema>(o)) return std::nullopt;
+  auto held = try_cast_held<TypeSchema>(o);
   if (!held) return std::nullopt;
   return TypeSchema{(*held)->pattern};
 }

@@ -72,11 +72,21 @@ int text_field_set(PyObject* self, PyObject* value, void*) {
   });
 }
 
-// Rich comparison by value: == compares when `other` is of the same class and
-// both can be held shared (else NotImplemented, no error); != negates the
-// interpreter's ==; orderings answer NotImplemented.
-template <class T, ClassId Id, bool (*Equal)(const T&, const T&)>
+// The value type that an equality function compares.
+template <class F>
+struct EqualityOperand;
+template <class T>
+struct EqualityOperand<bool (*)(const T&, const T&)> {
+  using type = T;
+};
+
+// Rich comparison by value, from the equality function of the class's value
+// type (which also tells the class): == compares when `other` is of the same
+// class and both can be held shared (else NotImplemented, no error); !=
+// negates the interpreter's ==; orderings answer NotImplemented.
+template <auto Equal>
 PyObject* value_richcompare(PyObject* self, PyObject* other, int op) {
+  using T = typename EqualityOperand<decltype(Equal)>::type;
   return frame<PyObject*>(nullptr, [&]() -> PyObject* {
     if (op == Py_NE) {
       Ref eq = checked(PyObject_RichCompare(self, other, Py_EQ));
@@ -84,9 +94,9 @@ PyObject* value_richcompare(PyObject* self, PyObject* other, int op) {
       return Py_NewRef(truth ? Py_False : Py_True);
     }
     if (op != Py_EQ) Py_RETURN_NOTIMPLEMENTED;
-    auto me = try_cast_held<T>(self, Id);
+    auto me = try_cast_held<T>(self);
     if (!me) Py_RETURN_NOTIMPLEMENTED;
-    auto them = try_cast_held<T>(other, Id);
+    auto them = try_cast_held<T>(other);
     if (!them) Py_RETURN_NOTIMPLEMENTED;
     return Py_NewRef(Equal(**me, **them) ? Py_True : Py_False);
   });
