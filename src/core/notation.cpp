@@ -1,11 +1,11 @@
 // The pattern notation parser.
 //
-// A cheap first pass counts the node texts, so that the receiver can make
-// room for all of them at once. The scan then makes one pass over the bytes
-// of the trimmed text; each node text (in parentheses) and edge text
-// (between them) goes to its reader, and the description to the sink, as
-// soon as the scan has seen its end. The failures still come in their fixed
-// order: see Scanner.
+// Two passes over the bytes of the trimmed text, by the same scan: the first
+// finds the failures of the scan and of the end checks and counts the node
+// and edge texts, so that a failing text gets nothing built and the receiver
+// can make room for all descriptions at once; the second hands each node
+// text (in parentheses) and edge text (between them) to its reader, and the
+// description to the sink, as soon as it has seen the text's end.
 //
 // The scan works on bytes, not decoded characters: every character that
 // steers it is ASCII, and no byte of a multi-byte UTF-8 character is ASCII,
@@ -253,68 +253,72 @@ bool is_paren(unsigned char c) { return (c | 1) == ')'; }
 // Bytes scanned between two counts of interrupt steps.
 constexpr std::size_t kBlock = 4096;
 
-// The parentheses and brackets: the bytes that count for the nesting, and
-// the ones that end a run of edge text inside brackets.
+// The parentheses and brackets: the bytes that end a run of edge text
+// inside brackets.
 constexpr std::array<bool, 256> kNesting = [] {
   std::array<bool, 256> t{};
   t['('] = t[')'] = t['['] = t[']'] = true;
   return t;
 }();
 
-// The number of node texts the scan finds in `p` when it reaches the end:
-// the ")" that close a "(" met outside brackets. Only parentheses and
-// brackets count for that, with the same nesting rules as the scan.
-std::size_t count_nodes(std::string_view p, InterruptPoll& poll) {
-  std::int64_t paren = 0;
-  std::int64_t bracket = 0;
-  std::size_t nodes = 0;
-  for (std::size_t block = 0; block < p.size(); block += kBlock) {
-    const std::size_t stop = p.size() - block > kBlock ? block + kBlock : p.size();
-    for (std::size_t i = block; i < stop; ++i) {
-      const auto c = static_cast<unsigned char>(p[i]);
-      if (!kNesting[c]) continue;  // one well-predicted test for most bytes
-      if (c == '(') {
-        ++paren;
-      } else if (c == ')') {
-        if (--paren == 0 && bracket == 0) ++nodes;
-      } else if (paren == 0) {
-        bracket += c == '[' ? 1 : -1;
-      }
-    }
-    poll.steps(static_cast<std::uint32_t>(stop - block));
-  }
-  return nodes;
-}
-
-// The scan. Each node or edge text goes to its reader, and the result to
-// the sink, as soon as the text ends; no token list is kept. The failures
-// keep their order all the same: the scan stops at the first unexpected
-// character; the end checks come next; only then counts the first edge text
-// that could not be read (no text after it is read). The depth counters are
-// 64-bit: they can never run past the length of the text, so no input can
-// overflow them.
+// The scan, made in two passes of the same code over the text. The first,
+// check(), reads no text: it stops at the first unexpected character, makes
+// the end checks and counts the node and edge texts. Only a text that passes
+// it gets the second, read(), which hands each node or edge text to its
+// reader, and the result to the sink, as soon as the scan has seen its end;
+// what can still fail then is an edge text that cannot be read, and no text
+// after it is read. So the failures keep their order, and a text that fails
+// the scan or the end checks has nothing built for it. The depth counters
+// are 64-bit: they can never run past the length of the text, so no input
+// can overflow them.
 class Scanner {
  public:
-  Scanner(std::string_view p, InterruptPoll& poll, NotationSink& sink) : p_(p), poll_(poll), sink_(sink) {}
+  Scanner(std::string_view p, InterruptPoll& poll) : p_(p), poll_(poll) {}
 
-  // Visits every byte once; fails at the first unexpected character. The
-  // state lives in locals while scanning, and the steps are counted a block
-  // of bytes at a time.
-  std::optional<VelmoraError> scan() {
+  // The first pass: the first failure of the scan or of the end checks.
+  std::optional<VelmoraError> check() {
+    if (auto err = scan<false>(nullptr)) return err;
+    if (paren_depth_ != 0) return VelmoraError::invalid_pattern(p_, kUnmatchedParens);
+    if (bracket_depth_ != 0) return VelmoraError::invalid_pattern(p_, kUnmatchedBrackets);
+    if (edge_pending_) return VelmoraError::invalid_pattern(p_, kEndsWithEdge);
+    return std::nullopt;
+  }
+
+  // The numbers of node and edge texts, known after check().
+  std::size_t nodes() const { return nodes_; }
+  std::size_t edges() const { return edges_; }
+
+  // The second pass, after a check() that passed: the first edge text that
+  // could not be read, if any.
+  std::optional<VelmoraError> read(NotationSink& sink) {
+    scan<true>(&sink);
+    return std::move(edge_error_);
+  }
+
+ private:
+  // Visits every byte once. The state lives in locals while scanning, and
+  // the steps are counted a block of bytes at a time.
+  template <bool kRead>
+  std::optional<VelmoraError> scan(NotationSink* sink) {
     const char* const s = p_.data();
     const std::size_t n = p_.size();
     std::int64_t paren = 0;
     std::int64_t bracket = 0;
+    std::size_t nodes = 0;
+    std::size_t edges = 0;
     std::size_t node_begin = 0;  // the "(" that began the current node
     // The pending edge text: s[edge_begin, edge_end), or, once `stored`,
     // all of store_. Empty when edge_begin == edge_end and not stored.
+    // The first pass keeps no text and only notes that there is one.
     std::size_t edge_begin = 0;
     std::size_t edge_end = 0;
     bool stored = false;
 
     // Adds the `len` bytes at `i` to the pending edge text.
     auto keep = [&](std::size_t i, std::size_t len) {
-      if (stored) {
+      if constexpr (!kRead) {
+        edge_end = 1;
+      } else if (stored) {
         store_.append(s + i, len);
       } else if (edge_end == i) {
         edge_end = i + len;  // right after the text so far, or an empty text
@@ -331,9 +335,12 @@ class Scanner {
     // Ends the pending edge text, if any, and reads its trimmed text.
     auto end_edge = [&] {
       if (!stored && edge_begin == edge_end) return;
-      ++edges_;
-      if (!edge_error_) {
-        read_edge_text(trim(stored ? std::string_view(store_) : p_.substr(edge_begin, edge_end - edge_begin)));
+      ++edges;
+      if constexpr (kRead) {
+        if (!edge_error_) {
+          read_edge_text(trim(stored ? std::string_view(store_) : p_.substr(edge_begin, edge_end - edge_begin)),
+                         *sink);
+        }
       }
       edge_begin = edge_end = 0;
       stored = false;
@@ -353,8 +360,10 @@ class Scanner {
           } else if (--paren == 0 && bracket == 0) {
             // The node's text runs from node_begin to here, both parentheses
             // included: everything since its "(" went to it.
-            ++nodes_;
-            if (!edge_error_) sink_.node(read_inner(trim(p_.substr(node_begin + 1, i - node_begin - 1))));
+            ++nodes;
+            if constexpr (kRead) {
+              if (!edge_error_) sink->node(read_inner(trim(p_.substr(node_begin + 1, i - node_begin - 1))));
+            }
           }
           ++i;
           continue;
@@ -418,35 +427,24 @@ class Scanner {
     paren_depth_ = paren;
     bracket_depth_ = bracket;
     edge_pending_ = stored || edge_begin != edge_end;
+    nodes_ = nodes;
+    edges_ = edges;
     return std::nullopt;
   }
 
-  // The failures that follow a whole scan, in their order.
-  std::optional<VelmoraError> end_checks() {
-    if (paren_depth_ != 0) return VelmoraError::invalid_pattern(p_, kUnmatchedParens);
-    if (bracket_depth_ != 0) return VelmoraError::invalid_pattern(p_, kUnmatchedBrackets);
-    if (edge_pending_) return VelmoraError::invalid_pattern(p_, kEndsWithEdge);
-    if (edge_error_) return std::move(edge_error_);
-    if (nodes_ == 0) return VelmoraError::invalid_pattern(p_, kNoNode);
-    if (edges_ >= nodes_) return VelmoraError::invalid_pattern(p_, kTooManyEdges);
-    return std::nullopt;
-  }
-
- private:
-  void read_edge_text(std::string_view t) {
+  void read_edge_text(std::string_view t, NotationSink& sink) {
     InnerText inner;
     const char* direction = nullptr;
     if (const char* reason = read_edge(t, inner, direction)) {
       edge_error_ = VelmoraError::invalid_pattern(t, reason);
     } else {
-      sink_.edge(inner, direction);
+      sink.edge(inner, direction);
     }
   }
 
   std::string_view p_;
   InterruptPoll& poll_;
-  NotationSink& sink_;
-  // The state after the scan, for the end checks.
+  // The state after a pass.
   std::int64_t paren_depth_ = 0;
   std::int64_t bracket_depth_ = 0;
   bool edge_pending_ = false;
@@ -454,6 +452,14 @@ class Scanner {
   std::size_t edges_ = 0;
   std::optional<VelmoraError> edge_error_;  // the first edge text that could not be read
   std::string store_;                       // the pending edge text once it has a gap
+};
+
+// Takes the descriptions of a parse that is bound to fail and drops them.
+class Discard final : public NotationSink {
+ public:
+  void reserve(std::size_t, std::size_t) override {}
+  void node(const InnerText&) override {}
+  void edge(const InnerText&, std::string_view) override {}
 };
 
 // Collects the descriptions into a ParsedPath.
@@ -504,13 +510,20 @@ std::optional<VelmoraError> parse_notation(std::string_view text, NotationSink& 
   std::string_view p = trim(text, poll);
   if (p.empty()) return VelmoraError::invalid_pattern("", kEmpty);
 
-  // A path made by a parse has fewer edges than nodes.
-  const std::size_t nodes = count_nodes(p, poll);
-  sink.reserve(nodes, nodes == 0 ? 0 : nodes - 1);
-
-  Scanner scanner(p, poll, sink);
-  if (auto err = scanner.scan()) return err;
-  return scanner.end_checks();
+  Scanner scanner(p, poll);
+  if (auto err = scanner.check()) return err;
+  const std::size_t nodes = scanner.nodes();
+  const std::size_t edges = scanner.edges();
+  // The counts are checked last: every edge text is read before, for an
+  // edge text that cannot be read comes first.
+  const bool counts_fail = nodes == 0 || edges >= nodes;
+  Discard discard;
+  NotationSink& target = counts_fail ? static_cast<NotationSink&>(discard) : sink;
+  target.reserve(nodes, edges);
+  if (auto err = scanner.read(target)) return err;
+  if (nodes == 0) return VelmoraError::invalid_pattern(p, kNoNode);
+  if (edges >= nodes) return VelmoraError::invalid_pattern(p, kTooManyEdges);
+  return std::nullopt;
 }
 
 std::variant<ParsedPath, VelmoraError> parse_notation(std::string_view text) {

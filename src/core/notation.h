@@ -50,9 +50,8 @@ struct InnerText {
 // fails after some were passed, the receiver is to drop them.
 class NotationSink {
  public:
-  // Called once before the first description: when the parse succeeds,
-  // exactly `nodes` node descriptions and at most `edges` edge descriptions
-  // follow.
+  // Called once before the first description, with the numbers of node and
+  // edge descriptions that follow when the parse succeeds.
   virtual void reserve(std::size_t nodes, std::size_t edges) = 0;
   virtual void node(const InnerText& inner) = 0;
   // `direction`: "forward", "backward" or "any".

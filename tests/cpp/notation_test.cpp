@@ -243,8 +243,8 @@ std::string outcome(const std::variant<ParsedPath, VelmoraError>& r) {
 }
 
 // Collects through the sink interface, checking its contract: one reserve
-// before any description, and on success exactly the reserved number of
-// nodes and no more edges than reserved.
+// before any description, and on success exactly the reserved numbers of
+// nodes and edges.
 class CheckingSink final : public NotationSink {
  public:
   void reserve(std::size_t nodes, std::size_t edges) override {
@@ -268,11 +268,24 @@ class CheckingSink final : public NotationSink {
   ParsedPath path;
 };
 
+// The reasons found before any text is read: the sink hears nothing of
+// such a parse.
+bool fails_before_reading(const VelmoraError& err) {
+  const std::string& reason = std::get<VelmoraError::InvalidPattern>(err.kind()).reason;
+  return reason.starts_with("Unexpected character") || reason.starts_with("Unmatched") ||
+         reason == "Pattern cannot end with an edge" || reason == "Pattern cannot be empty";
+}
+
 std::variant<ParsedPath, VelmoraError> parse_checked(std::string_view text) {
   CheckingSink sink;
-  if (auto err = parse_notation(text, sink)) return std::move(*err);
+  if (auto err = parse_notation(text, sink)) {
+    if (fails_before_reading(*err)) {
+      EXPECT_EQ(sink.reserves, 0);
+    }
+    return std::move(*err);
+  }
   EXPECT_EQ(sink.path.nodes.size(), sink.reserved_nodes);
-  EXPECT_LE(sink.path.edges.size(), sink.reserved_edges);
+  EXPECT_EQ(sink.path.edges.size(), sink.reserved_edges);
   return std::move(sink.path);
 }
 
