@@ -29,6 +29,16 @@ def best(fn, repeat=5, number=1):
     return min(timeit.repeat(fn, repeat=repeat, number=number)) / number
 
 
+def pair(native, plain, repeat=11, number=1):
+    """Best times of two callables timed in turns, so that a slow spell of
+    the machine falls on both."""
+    a, b = [], []
+    for _ in range(repeat):
+        a.append(timeit.timeit(native, number=number))
+        b.append(timeit.timeit(plain, number=number))
+    return min(a) / number, min(b) / number
+
+
 def build_graph(size=100_000, kinds=1_000):
     graph = Graph()
     types = [Variable(f"T{k}") for k in range(kinds)]
@@ -64,8 +74,7 @@ def builder_chains():
 def builder_on_bindings(graph):
     empty = graph.query()
     bound = graph.query().match(node="n").execute()
-    e = best(lambda: empty.limit(1), number=200)
-    b = best(lambda: bound.limit(1), number=50)
+    b, e = pair(lambda: bound.limit(1), lambda: empty.limit(1), number=200)
     report("limit(1) with 100,000 bindings / on an empty query", b / e, 3)
 
 
@@ -73,28 +82,25 @@ def scans(graph, types):
     nodes = graph.nodes
     t = types[7]
     q_typed = graph.query().match(node="n", type=t)
-    plain = best(lambda: sum(1 for n in nodes.values() if n.type == t))
-    native = best(lambda: q_typed.return_count())
+    native, plain = pair(lambda: q_typed.return_count(), lambda: sum(1 for n in nodes.values() if n.type == t))
     report("typed match: plain loop / query (speed-up)", plain / native, 4, better="higher")
 
     q_props = graph.query().match(node="n", properties={"i": 5})
-    plain = best(lambda: sum(1 for n in nodes.values() if n.properties.get("i") == 5))
-    native = best(lambda: q_props.return_count())
+    native, plain = pair(
+        lambda: q_props.return_count(), lambda: sum(1 for n in nodes.values() if n.properties.get("i") == 5)
+    )
     report("property match: plain loop / query (speed-up)", plain / native, 2, better="higher")
 
     q_schema = graph.query().match(node="n", type_schema="$T7$")
-    plain = best(lambda: sum(1 for n in nodes.values() if n.type.name == "T7"))
-    native = best(lambda: q_schema.return_count())
+    native, plain = pair(lambda: q_schema.return_count(), lambda: sum(1 for n in nodes.values() if n.type.name == "T7"))
     report("schema match $T7$: plain loop / query (speed-up)", plain / native, 3, better="higher")
 
     q_all = graph.query().match(node="n")
-    plain = best(lambda: sum(1 for n in nodes.values()))
-    native = best(lambda: q_all.return_count())
+    native, plain = pair(lambda: q_all.return_count(), lambda: sum(1 for n in nodes.values()))
     report("untyped match, warm heap: query / plain loop", native / plain, 1.5)
 
     q_rows = graph.query().match(node="n").execute()
-    plain = best(lambda: [{"n": n} for n in nodes.values()])
-    native = best(lambda: q_rows.return_("n"))
+    native, plain = pair(lambda: q_rows.return_("n"), lambda: [{"n": n} for n in nodes.values()])
     report("return_ of 100,000 rows / list of one-key dicts", native / plain, 1.5)
 
 
@@ -127,8 +133,7 @@ def types_equality():
     ta = ("A",)
     tb = ("A",)
     a, b = Variable("A"), Variable("A")
-    native = best(lambda: a == b, number=200_000)
-    plain = best(lambda: ta == tb, number=200_000)
+    native, plain = pair(lambda: a == b, lambda: ta == tb, number=200_000)
     report("Variable == Variable / tuple == tuple", native / plain, 1.6)
 
     def tower(depth):
