@@ -249,7 +249,6 @@ constexpr std::array<ByteClass, 256> kByteClass = [] {
 // "(" is 0x28 and ")" 0x29.
 bool is_paren(unsigned char c) { return (c | 1) == ')'; }
 
-
 // Bytes scanned between two counts of interrupt steps.
 constexpr std::size_t kBlock = 4096;
 
