@@ -215,10 +215,10 @@ std::size_t PropertyMap::KeyedHash::operator()(const std::string& key) const noe
   return static_cast<std::size_t>(h.finish());
 }
 
-PropertyMap::PropertyMap() : entries_(0, [] {
-  HashKey key = fresh_hash_key();
-  return KeyedHash{key.k0, key.k1};
-}()) {}
+std::unique_ptr<PropertyMap::Entries> PropertyMap::new_entries(std::size_t capacity) {
+  const HashKey key = fresh_hash_key();
+  return std::make_unique<Entries>(capacity, KeyedHash{key.k0, key.k1});
+}
 
 PropertyMap PropertyMap::from_dict(PyObject* dict) {
   PropertyMap map;
@@ -227,16 +227,18 @@ PropertyMap PropertyMap::from_dict(PyObject* dict) {
   Ref value;
   while (walk.next(key, value)) {
     std::string text = to_text(key.get());
-    map.entries_.insert_or_assign(std::move(text), std::move(value));
+    if (!map.entries_) map.entries_ = new_entries(0);
+    map.entries_->insert_or_assign(std::move(text), std::move(value));
   }
   return map;
 }
 
 PropertyMap PropertyMap::clone() const {
-  Attach attach;
   PropertyMap copy;
-  copy.entries_.reserve(entries_.size());
-  for (const auto& [key, value] : entries_) copy.entries_.emplace(key, value.clone());
+  if (empty()) return copy;
+  Attach attach;
+  copy.entries_ = new_entries(entries_->size());
+  for (const auto& [key, value] : *entries_) copy.entries_->emplace(key, value.clone());
   return copy;
 }
 

@@ -4,6 +4,7 @@
 #include <Python.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -20,10 +21,11 @@ namespace velmora {
 
 // Text keys to shared Python values. Each map hashes with its own random
 // key, so iteration order is not defined and differs between maps. The map
-// owns one reference to each value.
+// owns one reference to each value. An empty map is one null pointer: most
+// patterns have no properties, and a parsed path makes thousands of them.
 class PropertyMap {
  public:
-  PropertyMap();
+  PropertyMap() noexcept = default;
   PropertyMap(PropertyMap&&) noexcept = default;
   PropertyMap& operator=(PropertyMap&&) noexcept = default;
 
@@ -35,18 +37,20 @@ class PropertyMap {
   // Attaches to the interpreter itself.
   PropertyMap clone() const;
 
-  bool empty() const { return entries_.empty(); }
-  std::size_t size() const { return entries_.size(); }
+  bool empty() const { return !entries_ || entries_->empty(); }
+  std::size_t size() const { return entries_ ? entries_->size() : 0; }
   // Visits the entries in the map's own order: f(const std::string&, PyObject* borrowed).
   template <class F>
   void for_each(F&& f) const {
-    for (const auto& [key, value] : entries_) f(key, value.get());
+    if (!entries_) return;
+    for (const auto& [key, value] : *entries_) f(key, value.get());
   }
   // The same, stopping at the first entry for which f returns false; true
   // when every entry passed.
   template <class F>
   bool all_of(F&& f) const {
-    for (const auto& [key, value] : entries_) {
+    if (!entries_) return true;
+    for (const auto& [key, value] : *entries_) {
       if (!f(key, value.get())) return false;
     }
     return true;
@@ -59,7 +63,11 @@ class PropertyMap {
     std::uint64_t k1;
     std::size_t operator()(const std::string& key) const noexcept;
   };
-  std::unordered_map<std::string, Ref, KeyedHash> entries_;
+  using Entries = std::unordered_map<std::string, Ref, KeyedHash>;
+  // A new empty table with a fresh random key, for a map that gets entries.
+  static std::unique_ptr<Entries> new_entries(std::size_t capacity);
+
+  std::unique_ptr<Entries> entries_;
 };
 
 struct NodePattern {
