@@ -1,6 +1,8 @@
 #include "core/siphash.h"
 
+#include <atomic>
 #include <cstring>
+#include <random>
 
 namespace velmora {
 namespace {
@@ -12,6 +14,13 @@ inline void sipround(std::uint64_t& v0, std::uint64_t& v1, std::uint64_t& v2, st
   v2 += v3; v3 = rotl(v3, 16); v3 ^= v2;
   v0 += v3; v3 = rotl(v3, 21); v3 ^= v0;
   v2 += v1; v1 = rotl(v1, 17); v1 ^= v2; v2 = rotl(v2, 32);
+}
+
+std::uint64_t splitmix64(std::uint64_t x) {
+  x += 0x9E3779B97F4A7C15ull;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  return x ^ (x >> 31);
 }
 
 }  // namespace
@@ -69,6 +78,16 @@ std::uint64_t SipHasher13::finish() const {
   v2 ^= 0xff;
   for (int i = 0; i < 3; ++i) sipround(v0, v1, v2, v3);  // three finalisation rounds
   return v0 ^ v1 ^ v2 ^ v3;
+}
+
+HashKey fresh_hash_key() {
+  static const std::uint64_t base = [] {
+    std::random_device rd;
+    return (std::uint64_t{rd()} << 32) ^ rd();
+  }();
+  static std::atomic<std::uint64_t> counter{0};
+  const std::uint64_t n = counter.fetch_add(2, std::memory_order_relaxed);
+  return {splitmix64(base + n), splitmix64(base + n + 1)};
 }
 
 }  // namespace velmora

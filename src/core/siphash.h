@@ -1,5 +1,6 @@
 // SipHash-1-3 with a 128-bit key, 64-bit output, fed incrementally.
-// The hash values of types and terms use it with an all-zero key.
+// The hash values of types and terms use it with an all-zero key; the hash
+// maps of property values use it with a fresh random key each.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +29,16 @@ class SipHasher13 {
   std::size_t ntail_ = 0;    // number of pending bytes (0..7)
   std::uint64_t length_ = 0; // total bytes written
 };
+
+// A 128-bit SipHash key.
+struct HashKey {
+  std::uint64_t k0, k1;
+};
+
+// A fresh random key per call: a process-wide random base, drawn once from
+// the system's entropy source, stirred with a running counter. Safe to call
+// from several threads.
+HashKey fresh_hash_key();
 
 // Python's hash slot cannot return -1: an all-ones result becomes -2.
 inline std::int64_t to_python_hash(std::uint64_t h) {

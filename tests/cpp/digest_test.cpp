@@ -4,7 +4,10 @@
 #include <openssl/params.h>
 
 #include <cstdint>
+#include <set>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/digest.h"
@@ -83,3 +86,34 @@ TEST(SipHashTest, MinusOneBecomesMinusTwo) {
 
 }  // namespace
 }  // namespace velmora
+
+// Every call gives a key of its own, also from threads calling at once: no
+// two property maps share their hashing, whoever made them.
+TEST(HashKeyTest, FreshKeysNeverRepeat) {
+  constexpr int kThreads = 4;
+  constexpr int kPerThread = 2000;
+  std::vector<std::vector<std::pair<std::uint64_t, std::uint64_t>>> drawn(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&drawn, t] {
+      for (int i = 0; i < kPerThread; ++i) {
+        const velmora::HashKey key = velmora::fresh_hash_key();
+        drawn[t].emplace_back(key.k0, key.k1);
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  std::set<std::pair<std::uint64_t, std::uint64_t>> keys;
+  std::set<std::uint64_t> halves;
+  for (const auto& list : drawn) {
+    for (const auto& [k0, k1] : list) {
+      keys.emplace(k0, k1);
+      halves.insert(k0);
+      halves.insert(k1);
+    }
+  }
+  EXPECT_EQ(keys.size(), std::size_t{kThreads * kPerThread});
+  // The two halves of a key are not derived from each other, and no half
+  // comes back in another key.
+  EXPECT_EQ(halves.size(), std::size_t{2 * kThreads * kPerThread});
+}
