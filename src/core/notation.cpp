@@ -21,11 +21,13 @@
 // text is copied into a store of its own.
 #include "core/notation.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <utility>
 
 #include "core/interrupt.h"
+#include "core/text.h"
 
 namespace velmora {
 namespace {
@@ -41,114 +43,10 @@ constexpr const char kMismatchedBrackets[] = "Brackets are mismatched";
 constexpr const char kNoNode[] = "Pattern must contain at least one node";
 constexpr const char kTooManyEdges[] = "Invalid pattern: too many edges for the number of nodes";
 
-constexpr char32_t kInvalid = 0xFFFFFFFF;  // a byte that starts no valid UTF-8 sequence
+// Texts are trimmed by the White_Space set of core/text.h. The whole
+// pattern, which may be long, is trimmed a step per character removed.
+std::string_view trim(std::string_view s) { return trim_white_space(s); }
 
-bool is_continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
-
-// Decodes the character at `s[i]` into `cp` and returns its length in bytes.
-// A byte that does not start a well-formed sequence (stray continuation,
-// overlong form, surrogate, beyond U+10FFFF, truncated) is one character of
-// its own with the value kInvalid.
-std::size_t decode(std::string_view s, std::size_t i, char32_t& cp) {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  if (b0 < 0x80) {
-    cp = b0;
-    return 1;
-  }
-  std::size_t len = 0;
-  char32_t v = 0;
-  unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    len = 2;
-    v = b0 & 0x1F;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    len = 3;
-    v = b0 & 0x0F;
-    if (b0 == 0xE0) lo = 0xA0;
-    if (b0 == 0xED) hi = 0x9F;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    len = 4;
-    v = b0 & 0x07;
-    if (b0 == 0xF0) lo = 0x90;
-    if (b0 == 0xF4) hi = 0x8F;
-  } else {
-    cp = kInvalid;
-    return 1;
-  }
-  if (s.size() - i < len) {
-    cp = kInvalid;
-    return 1;
-  }
-  for (std::size_t k = 1; k < len; ++k) {
-    const auto b = static_cast<unsigned char>(s[i + k]);
-    if (k == 1 ? (b < lo || b > hi) : !is_continuation(b)) {
-      cp = kInvalid;
-      return 1;
-    }
-    v = (v << 6) | (b & 0x3F);
-  }
-  cp = v;
-  return len;
-}
-
-// The Unicode White_Space property.
-bool is_white_space(char32_t c) {
-  if (c <= 0x20) return c == 0x20 || (c >= 0x09 && c <= 0x0D);
-  if (c < 0x85) return false;
-  return c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
-         c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-bool is_ascii_white_space(unsigned char b) { return b == ' ' || (b >= 0x09 && b <= 0x0D); }
-
-// The length of the white-space character that ends `s`, or 0. Every
-// non-ASCII white-space character is two or three bytes long and begins with
-// a lead byte, so a match of its whole encoding at the end is a character of
-// its own.
-std::size_t trailing_white_space(std::string_view s) {
-  if (s.empty()) return 0;
-  const auto last = static_cast<unsigned char>(s.back());
-  if (last < 0x80) return is_ascii_white_space(last) ? 1 : 0;
-  for (std::size_t len : {std::size_t{2}, std::size_t{3}}) {
-    if (s.size() < len) break;
-    std::size_t start = s.size() - len;
-    char32_t cp = 0;
-    if (decode(s, start, cp) == len && is_white_space(cp)) return len;
-  }
-  return 0;
-}
-
-// The length of the white-space character that begins `s`, or 0.
-std::size_t leading_white_space(std::string_view s) {
-  if (s.empty()) return 0;
-  const auto first = static_cast<unsigned char>(s.front());
-  if (first < 0x80) return is_ascii_white_space(first) ? 1 : 0;
-  char32_t cp = 0;
-  const std::size_t n = decode(s, 0, cp);
-  return is_white_space(cp) ? n : 0;
-}
-
-// Removes leading and trailing White_Space characters.
-std::string_view trim_ends(std::string_view s) {
-  while (std::size_t n = leading_white_space(s)) s.remove_prefix(n);
-  while (std::size_t n = trailing_white_space(s)) s.remove_suffix(n);
-  return s;
-}
-
-// Every byte of a White_Space character is a space or below, or non-ASCII.
-bool may_be_white_space(char c) {
-  const auto b = static_cast<unsigned char>(c);
-  return b <= ' ' || b >= 0x80;
-}
-
-// The same; most texts have nothing to trim, which one test of each end
-// tells.
-std::string_view trim(std::string_view s) {
-  if (s.empty() || (!may_be_white_space(s.front()) && !may_be_white_space(s.back()))) return s;
-  return trim_ends(s);
-}
-
-// The same for the whole text, which may be long: a step per character.
 std::string_view trim(std::string_view s, InterruptPoll& poll) {
   while (std::size_t n = leading_white_space(s)) {
     poll.step();
@@ -386,8 +284,9 @@ class Scanner {
             break;
           case ByteClass::Other:
             if (bracket <= 0) {
-              char32_t cp = 0;
-              const std::size_t len = decode(p_, i, cp);
+              // The failure shows the whole character; a byte that is not
+              // well-formed UTF-8 is shown as the one byte.
+              const std::size_t len = std::max<std::size_t>(decode_utf8(p_, i).length, 1);
               return VelmoraError::invalid_pattern(p_, unexpected_character(p_.substr(i, len)));
             }
             kept = true;

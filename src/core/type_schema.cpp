@@ -26,63 +26,16 @@
 #include <utility>
 #include <vector>
 
+#include "core/text.h"
+
 namespace velmora {
 
 namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
 
-// ---- Unicode White_Space on UTF-8 ------------------------------------------
-//
-// U+0009..U+000D, U+0020, U+0085, U+00A0, U+1680, U+2000..U+200A, U+2028,
-// U+2029, U+202F, U+205F, U+3000. Malformed UTF-8 is never taken for
-// whitespace.
-
-bool is_ascii_space(unsigned char c) { return c == 0x20 || (c >= 0x09 && c <= 0x0D); }
-
-bool is_two_byte_space(unsigned char c0, unsigned char c1) { return c0 == 0xC2 && (c1 == 0x85 || c1 == 0xA0); }
-
-bool is_three_byte_space(unsigned char c0, unsigned char c1, unsigned char c2) {
-  switch (c0) {
-    case 0xE1:
-      return c1 == 0x9A && c2 == 0x80;
-    case 0xE2:
-      if (c1 == 0x80) return (c2 >= 0x80 && c2 <= 0x8A) || c2 == 0xA8 || c2 == 0xA9 || c2 == 0xAF;
-      return c1 == 0x81 && c2 == 0x9F;
-    case 0xE3:
-      return c1 == 0x80 && c2 == 0x80;
-    default:
-      return false;
-  }
-}
-
-// Byte length of the whitespace character that starts `s`, or 0.
-std::size_t leading_space(std::string_view s) {
-  const auto* b = reinterpret_cast<const unsigned char*>(s.data());
-  const std::size_t n = s.size();
-  if (n >= 1 && is_ascii_space(b[0])) return 1;
-  if (n >= 2 && is_two_byte_space(b[0], b[1])) return 2;
-  if (n >= 3 && is_three_byte_space(b[0], b[1], b[2])) return 3;
-  return 0;
-}
-
-// Byte length of the whitespace character that ends `s`, or 0. The lead
-// bytes 0xC2, 0xE1..0xE3 are never continuation bytes, so a match read from
-// the end is a whole character.
-std::size_t trailing_space(std::string_view s) {
-  const auto* b = reinterpret_cast<const unsigned char*>(s.data());
-  const std::size_t n = s.size();
-  if (n >= 1 && is_ascii_space(b[n - 1])) return 1;
-  if (n >= 2 && is_two_byte_space(b[n - 2], b[n - 1])) return 2;
-  if (n >= 3 && is_three_byte_space(b[n - 3], b[n - 2], b[n - 1])) return 3;
-  return 0;
-}
-
-std::string_view trim(std::string_view s) {
-  while (std::size_t k = leading_space(s)) s.remove_prefix(k);
-  while (std::size_t k = trailing_space(s)) s.remove_suffix(k);
-  return s;
-}
+// Texts are trimmed by the White_Space set of core/text.h.
+std::string_view trim(std::string_view s) { return trim_white_space(s); }
 
 // name == "$" + part + "$", without building the right-hand side.
 bool equals_wrapped(std::string_view name, std::string_view part) {
