@@ -1,4 +1,4 @@
-// Text handling on UTF-8: decoding one character, the Unicode White_Space
+// Text handling on UTF-8: decoding and encoding one character, the Unicode White_Space
 // set and trimming by it, and the debug form of an optional text.
 #pragma once
 
@@ -24,6 +24,10 @@ struct Utf8Char {
 
 // The character that starts at `s[i]`; `i` must be below `s.size()`.
 Utf8Char decode_utf8(std::string_view s, std::size_t i);
+
+// Appends the UTF-8 encoding of the code point `c`, which must be a Unicode
+// scalar value.
+void append_utf8(std::string& out, char32_t c);
 
 // ---- White_Space ---------------------------------------------------------------
 

@@ -75,29 +75,37 @@ constexpr char32_t kNearWhiteSpace[] = {0x08, 0x0E, 0x1F, 0x21, 0x84, 0x86, 0x9F
 
 std::string encode(char32_t c) {
   std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
+  append_utf8(out, c);
   return out;
 }
 
 bool is_surrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 
 // ---------------------------------------------------------------------------
-// Decoding
+// Encoding and decoding
 
+struct EncodeCase {
+  char32_t code_point;
+  std::string bytes;
+};
+
+class EncodeUtf8 : public testing::TestWithParam<EncodeCase> {};
+
+TEST_P(EncodeUtf8, Bytes) {
+  std::string out = "x";
+  append_utf8(out, GetParam().code_point);
+  EXPECT_EQ(out, "x" + GetParam().bytes);
+}
+
+// The first and last code point of each length.
+INSTANTIATE_TEST_SUITE_P(Lengths, EncodeUtf8,
+                         testing::Values(EncodeCase{0x0, std::string(1, '\0')}, EncodeCase{0x7F, "\x7F"},
+                                         EncodeCase{0x80, "\xC2\x80"}, EncodeCase{0x7FF, "\xDF\xBF"},
+                                         EncodeCase{0x800, "\xE0\xA0\x80"}, EncodeCase{0xFFFF, "\xEF\xBF\xBF"},
+                                         EncodeCase{0x10000, "\xF0\x90\x80\x80"},
+                                         EncodeCase{0x10FFFF, "\xF4\x8F\xBF\xBF"}));
+
+// Decoding gives back every encoded scalar value, with its length.
 TEST(DecodeUtf8, EveryScalarValueRoundTrips) {
   for (char32_t c = 0; c <= 0x10FFFF; ++c) {
     if (is_surrogate(c)) continue;
