@@ -155,12 +155,8 @@ PathPattern PathPattern::clone() const {
 }
 
 PathPattern PathPattern::parse(std::string text) {
-  class Builder final : public NotationSink {
+  class Builder final : public PathSink<PathPattern> {
    public:
-    void reserve(std::size_t nodes, std::size_t edges) override {
-      path.nodes.reserve(nodes);
-      path.edges.reserve(edges);
-    }
     // Each pattern is made in place with its members' own defaults, then
     // filled; the views become its only copies of the texts.
     void node(const InnerText& inner) override {
@@ -174,7 +170,6 @@ PathPattern PathPattern::parse(std::string text) {
       if (!inner.label.empty()) inner.schema_into(e.term_type_schema.emplace().pattern);
       if (direction != "forward") e.direction.assign(direction);  // the default of a new pattern
     }
-    PathPattern path;
   };
   Builder builder;
   if (auto err = parse_notation(text, builder)) raise(*err);

@@ -361,20 +361,14 @@ class Discard final : public NotationSink {
 };
 
 // Collects the descriptions into a ParsedPath.
-class Collector final : public NotationSink {
+class Collector final : public PathSink<ParsedPath> {
  public:
-  void reserve(std::size_t nodes, std::size_t edges) override {
-    path.nodes.reserve(nodes);
-    path.edges.reserve(edges);
-  }
   void node(const InnerText& inner) override {
     path.nodes.push_back(ParsedNode{inner.variable_text(), inner.schema_text()});
   }
   void edge(const InnerText& inner, std::string_view direction) override {
     path.edges.push_back(ParsedEdge{inner.variable_text(), inner.schema_text(), std::string(direction)});
   }
-
-  ParsedPath path;
 };
 
 }  // namespace

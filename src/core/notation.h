@@ -61,6 +61,21 @@ class NotationSink {
   ~NotationSink() = default;
 };
 
+// A sink that fills a path value with `nodes` and `edges` lists, sized once
+// from the counts before the first description.
+template <class Path>
+class PathSink : public NotationSink {
+ public:
+  void reserve(std::size_t nodes, std::size_t edges) override {
+    path.nodes.reserve(nodes);
+    path.edges.reserve(edges);
+  }
+  Path path;
+
+ protected:
+  ~PathSink() = default;
+};
+
 // Parses `text` into `sink`: nothing on success, else the first error met.
 // Long parses poll for an interruption (core/interrupt.h); whatever the
 // installed hook throws leaves through here and leaves `sink` part filled.
