@@ -418,12 +418,28 @@ PyObject* builder(const CallDesc& desc, PyObject* self, PyObject* const* args, P
   });
 }
 
+// The arguments that decide what match, create and merge append, converted
+// in this order: the pattern text, the node and edge variables, then the
+// properties (the last parameter, at `properties_slot`).
+struct DecidingArgs {
+  std::optional<std::string> pattern;
+  std::optional<std::string> node;
+  std::optional<std::string> edge;
+  PyObject* properties;  // borrowed, null when absent
+};
+
+DecidingArgs deciding_args(const ParsedArgs& a, std::size_t properties_slot) {
+  DecidingArgs d;
+  d.pattern = arg("pattern", to_opt_text, a[0]);
+  d.node = arg("node", to_opt_text, a[1]);
+  d.edge = arg("edge", to_opt_text, a[2]);
+  d.properties = arg("properties", to_opt_dict, a[properties_slot]);
+  return d;
+}
+
 PyObject* query_match(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   return builder(calls::kQueryMatch, self, args, nargs, kwnames, [](Query& q, const ParsedArgs& a) {
-    std::optional<std::string> pattern = arg("pattern", to_opt_text, a[0]);
-    std::optional<std::string> node = arg("node", to_opt_text, a[1]);
-    std::optional<std::string> edge = arg("edge", to_opt_text, a[2]);
-    PyObject* properties = arg("properties", to_opt_dict, a[9]);
+    auto [pattern, node, edge, properties] = deciding_args(a, 9);
     if (pattern) {
       append(q, QueryOperation::Match{MatchOp{PathForm{PathPattern::parse(std::move(*pattern))}}});
     } else if (node) {
@@ -464,10 +480,7 @@ PyObject* query_return_count(PyObject* self, PyObject*) {
 
 PyObject* query_create(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   return builder(calls::kQueryCreate, self, args, nargs, kwnames, [](Query& q, const ParsedArgs& a) {
-    std::optional<std::string> pattern = arg("pattern", to_opt_text, a[0]);
-    std::optional<std::string> node = arg("node", to_opt_text, a[1]);
-    std::optional<std::string> edge = arg("edge", to_opt_text, a[2]);
-    PyObject* properties = arg("properties", to_opt_dict, a[7]);
+    auto [pattern, node, edge, properties] = deciding_args(a, 7);
     if (pattern) {
       append(q, QueryOperation::Create{CreateOp{PathForm{PathPattern::parse(std::move(*pattern))}}});
     } else if (node) {
@@ -501,10 +514,8 @@ PyObject* query_delete(PyObject* self, PyObject* const* args, Py_ssize_t nargs, 
 PyObject* query_merge(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   return builder(calls::kQueryMerge, self, args, nargs, kwnames, [](Query& q, const ParsedArgs& a) {
     // A merge never reads its pattern text; it is checked as text all the same.
-    (void)arg("pattern", to_opt_text, a[0]);
-    std::optional<std::string> node = arg("node", to_opt_text, a[1]);
-    std::optional<std::string> edge = arg("edge", to_opt_text, a[2]);
-    PyObject* properties = arg("properties", to_opt_dict, a[9]);
+    auto [pattern, node, edge, properties] = deciding_args(a, 9);
+    (void)pattern;
     if (node) {
       NodePattern p = NodePattern::make(std::move(node), present(a[3]), present(a[4]), properties);
       append(q, QueryOperation::Merge{MergeOp{NodeForm{std::move(p)}}});
