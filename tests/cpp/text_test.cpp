@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -88,6 +90,8 @@ struct EncodeCase {
   char32_t code_point;
   std::string bytes;
 };
+// Cases print by their fields: the bytes of a padded struct are not all set.
+void PrintTo(const EncodeCase& c, std::ostream* os) { *os << "U+" << std::hex << std::uint32_t(c.code_point); }
 
 class EncodeUtf8 : public testing::TestWithParam<EncodeCase> {};
 
@@ -120,6 +124,7 @@ struct BadBytes {
   const char* name;
   std::string bytes;
 };
+void PrintTo(const BadBytes& c, std::ostream* os) { *os << c.name; }
 
 class DecodeUtf8Bad : public testing::TestWithParam<BadBytes> {};
 
@@ -279,6 +284,7 @@ struct CharClass {
   bool printable;
   bool grapheme_extend;
 };
+void PrintTo(const CharClass& c, std::ostream* os) { *os << "U+" << std::hex << std::uint32_t(c.code_point); }
 
 class TextTables : public testing::TestWithParam<CharClass> {};
 
@@ -306,6 +312,7 @@ struct HexCase {
   char32_t code_point;
   const char* shown;
 };
+void PrintTo(const HexCase& c, std::ostream* os) { *os << c.shown; }
 
 class HexEscape : public testing::TestWithParam<HexCase> {};
 
@@ -325,6 +332,7 @@ struct DebugCase {
   std::optional<std::string> text;
   const char* shown;
 };
+void PrintTo(const DebugCase& c, std::ostream* os) { *os << c.name; }
 
 class DebugForm : public testing::TestWithParam<DebugCase> {};
 
